@@ -1,0 +1,3 @@
+# Warning flags shared by every target of the project.
+add_library(brelk_warnings INTERFACE)
+target_compile_options(brelk_warnings INTERFACE -Wall -Wextra)
