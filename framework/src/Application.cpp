@@ -65,7 +65,9 @@ Application::~Application() = default;
 void Application::run()
 {
     onInit();
-    m_renderTarget = std::make_unique<RenderWindow>(m_window.getFramebufferSize(), m_window);
+    auto renderWindow = std::make_unique<RenderWindow>(m_window.getFramebufferSize());
+    renderWindow->setWindow(&m_window);
+    m_renderTarget = std::move(renderWindow);
     processEvents();
 
     TimeSpan fpsStart = now();
