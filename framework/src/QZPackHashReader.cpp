@@ -51,7 +51,11 @@ void QZPackHashReader::readOffsets()
 {
     m_input.clear();
     m_input.seekg(8);
-    const std::uint32_t tableOffset = readUInt32();
+    unsigned char bytes[4] = {};
+    m_input.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    // Data too short to hold the offset counts as an offset of 0, which the range test refuses.
+    const std::uint32_t tableOffset = m_input.gcount() == 4 ? fromLittleEndian(bytes) : 0;
+    m_input.clear();
     m_input.seekg(0, std::ios::end);
     m_length = static_cast<std::int64_t>(m_input.tellg());
     if (!(11 < static_cast<std::int64_t>(tableOffset) && static_cast<std::int64_t>(tableOffset) < m_length - 4))
