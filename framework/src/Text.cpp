@@ -151,9 +151,11 @@ Rect<float> Text::layout(const std::wstring& text, const Font& font, unsigned in
     };
 
     std::size_t i = 0;
+    std::size_t visitedEnd = 0; // one past the furthest index laid out so far
     while (i < count) {
         const auto ch = static_cast<unsigned int>(text[i]);
         placements[i] = Placement{pen, current, nullptr};
+        visitedEnd = std::max(visitedEnd, i + 1);
         if (ch == CarriageReturn) {
             ++i;
             continue;
@@ -177,7 +179,8 @@ Rect<float> Text::layout(const std::wstring& text, const Font& font, unsigned in
             }
             lastWrap = lastBreak;
             i = lastBreak + 1;
-            std::fill(placements.begin() + static_cast<std::ptrdiff_t>(i), placements.end(), Placement{});
+            std::fill(placements.begin() + static_cast<std::ptrdiff_t>(i),
+                      placements.begin() + static_cast<std::ptrdiff_t>(std::max(i, visitedEnd)), Placement{});
             current = colorAtBreak;
             previous = static_cast<unsigned int>(text[lastBreak]);
             continue;
