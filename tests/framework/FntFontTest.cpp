@@ -136,7 +136,7 @@ TEST(FntFont, ReadsTheGeneratedFixture)
     std::ifstream input(fixture.fnt, std::ios::binary);
     ASSERT_TRUE(font.parse(fixture.fnt, input));
     EXPECT_EQ(font.getCharSet().pages, std::vector<std::string>{fixture.png.string()});
-    EXPECT_EQ(font.getGlyph('B').textureRect, Rect<int>({6, 0}, {11, 7}));
+    EXPECT_EQ(font.getGlyph('B').textureRect, Rect<int>({6, 0}, {12, 8}));
     EXPECT_EQ(font.getGlyph(' ').advance, 4.0f);
     EXPECT_EQ(font.getKerning('A', 'V', 0), -1.0f);
 }

@@ -31,9 +31,14 @@ TEST(RenderWindowGl, DrawsIntoTheWindowsFramebuffer)
     const glm::ivec2 size = target.getSize();
     target.setView(bkf::View(bkf::Rect<float>({0, 0}, glm::vec2(size))));
 
-    // Drawing into an off-screen target first leaves its framebuffer bound.
-    bkf::RenderTexture other({4, 4});
-    other.clear(bkf::Colors::Black);
+    {
+        // A small off-screen target is drawn and destroyed while bound: GL falls back to the
+        // window's framebuffer, but the viewport is still the small one.
+        bkf::RenderTexture other({4, 4});
+        other.clear(bkf::Colors::Black);
+        bkf::RectangleShape dot({1, 1});
+        dot.draw(other, {});
+    }
 
     target.clear(bkf::Colors::Red);
     GLint bound = -1;

@@ -153,26 +153,26 @@ TEST_F(TextGl, DrawsTheFixtureFont)
     EXPECT_EQ(font.getTexture(0)->getSize(), glm::ivec2(64, 64));
 
     bkf::Text text(L"HI #ff0000_L", font, 8);
-    EXPECT_EQ(text.getLocalBounds(), bkf::Rect<float>({0, 0}, {21, 7}));
+    EXPECT_EQ(text.getLocalBounds(), bkf::Rect<float>({0, 0}, {22, 8}));
 
     bkf::RenderTexture target({32, 16});
     target.clear(bkf::Colors::Black);
     text.draw(target, {});
     const bkf::Image image = target.captureFramebuffer(target.getHandle());
-    // Texture coordinates end one texel inside each glyph: a 5 x 7 quad shows texels 0-3 x 0-5.
-    // H: column 0 filled, the bar in texel row 3 (pixel row 4).
+    // Texture coordinates end one texel inside each glyph: a 6 x 8 cell shows texels 0-4 x 0-6.
+    // H: column 0 filled, the bar in texel row 3 (pixel rows 3 and 4).
     EXPECT_TRUE(nearPixel(glPixel(image, 0, 0), {255, 255, 255, 255}));
-    EXPECT_TRUE(nearPixel(glPixel(image, 0, 6), {255, 255, 255, 255}));
+    EXPECT_TRUE(nearPixel(glPixel(image, 0, 7), {255, 255, 255, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 1, 0), {0, 0, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 1, 4), {255, 255, 255, 255}));
     // I's stem at pen 6.
     EXPECT_TRUE(nearPixel(glPixel(image, 9, 4), {255, 255, 255, 255}));
     // The red L after the colour code: 12 + 4 (space) = 16.
     EXPECT_TRUE(nearPixel(glPixel(image, 16, 0), {255, 0, 0, 255}));
-    EXPECT_TRUE(nearPixel(glPixel(image, 16, 6), {255, 0, 0, 255}));
+    EXPECT_TRUE(nearPixel(glPixel(image, 16, 7), {255, 0, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 17, 2), {0, 0, 0, 255}));
     // Nothing below the glyphs.
-    EXPECT_TRUE(nearPixel(glPixel(image, 0, 7), {0, 0, 0, 255}));
+    EXPECT_TRUE(nearPixel(glPixel(image, 0, 8), {0, 0, 0, 255}));
 }
 
 TEST_F(TextGl, OwnTransformComesBeforeTheStates)
@@ -189,7 +189,7 @@ TEST_F(TextGl, OwnTransformComesBeforeTheStates)
     target.clear(bkf::Colors::Black);
     text.draw(target, states);
     const bkf::Image image = target.captureFramebuffer(target.getHandle());
-    // The quad spans x = 5 .. 15 (a sprite would start at 10); the I's top bar starts at texel 1.
+    // The quad spans x = 5 .. 17 (a sprite would start at 10); the I's top bar starts at texel 1.
     EXPECT_TRUE(nearPixel(glPixel(image, 6, 0), {0, 0, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 8, 0), {255, 255, 255, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 11, 1), {255, 255, 255, 255}));
@@ -209,7 +209,7 @@ TEST_F(TextGl, ShowsItsBounds)
     target.clear(bkf::Colors::Black);
     text.draw(target, {});
     const bkf::Image image = target.captureFramebuffer(target.getHandle());
-    // Bounds (0, 0)-(5, 7) with a two-pixel frame outside them.
+    // Bounds (0, 0)-(6, 8) with a two-pixel frame outside them.
     EXPECT_TRUE(nearPixel(glPixel(image, 2, 2), {0, 255, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 10, 12), {0, 255, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 5, 5), {0, 0, 0, 255}));
