@@ -4,6 +4,8 @@
 #include <squirrel.h>
 #include <sqstdstring.h>
 
+#include "squtils.h"
+
 #include <cstring>
 
 namespace {
@@ -86,7 +88,7 @@ SQInteger newNode(SQRex* exp, SQInteger type)
     if (exp->_nallocated < exp->_nsize + 1) {
         SQInteger oldsize = exp->_nallocated;
         exp->_nallocated *= 2;
-        exp->_nodes = static_cast<SQRexNode*>(sq_realloc(exp->_nodes, oldsize * sizeof(SQRexNode),
+        exp->_nodes = static_cast<SQRexNode*>(SQ_REALLOC(exp->_nodes, oldsize * sizeof(SQRexNode),
                                                          exp->_nallocated * sizeof(SQRexNode)));
     }
     exp->_nodes[exp->_nsize++] = n;
@@ -576,12 +578,12 @@ extern "C" {
 
 SQRex* sqstd_rex_compile(const SQChar* pattern, const SQChar** error)
 {
-    SQRex* exp = static_cast<SQRex*>(sq_malloc(sizeof(SQRex)));
+    SQRex* exp = static_cast<SQRex*>(SQ_MALLOC(sizeof(SQRex)));
     exp->_eol = exp->_bol = nullptr;
     exp->_p = pattern;
     exp->_nallocated = static_cast<SQInteger>(std::strlen(pattern));
     if (exp->_nallocated < 1) exp->_nallocated = 1;
-    exp->_nodes = static_cast<SQRexNode*>(sq_malloc(exp->_nallocated * sizeof(SQRexNode)));
+    exp->_nodes = static_cast<SQRexNode*>(SQ_MALLOC(exp->_nallocated * sizeof(SQRexNode)));
     exp->_nsize = 0;
     exp->_matches = nullptr;
     exp->_nsubexpr = 0;
@@ -598,7 +600,7 @@ SQRex* sqstd_rex_compile(const SQChar* pattern, const SQChar** error)
         sqstd_rex_free(exp);
         return nullptr;
     }
-    exp->_matches = static_cast<SQRexMatch*>(sq_malloc(exp->_nsubexpr * sizeof(SQRexMatch)));
+    exp->_matches = static_cast<SQRexMatch*>(SQ_MALLOC(exp->_nsubexpr * sizeof(SQRexMatch)));
     clearMatches(exp);
     exp->_depth = 0;
     return exp;
@@ -607,9 +609,9 @@ SQRex* sqstd_rex_compile(const SQChar* pattern, const SQChar** error)
 void sqstd_rex_free(SQRex* exp)
 {
     if (!exp) return;
-    if (exp->_nodes) sq_free(exp->_nodes, exp->_nallocated * sizeof(SQRexNode));
-    if (exp->_matches) sq_free(exp->_matches, exp->_nsubexpr * sizeof(SQRexMatch));
-    sq_free(exp, sizeof(SQRex));
+    if (exp->_nodes) SQ_FREE(exp->_nodes, exp->_nallocated * sizeof(SQRexNode));
+    if (exp->_matches) SQ_FREE(exp->_matches, exp->_nsubexpr * sizeof(SQRexMatch));
+    SQ_FREE(exp, sizeof(SQRex));
 }
 
 SQBool sqstd_rex_match(SQRex* exp, const SQChar* text)
