@@ -16,7 +16,6 @@
 #include "squserdata.h"
 #include "sqvm.h"
 
-SQInteger sq_base_register(HSQUIRRELVM v);
 
 namespace {
 
@@ -51,30 +50,6 @@ SQVM::SQVM(SQSharedState* ss)
 SQVM::~SQVM()
 {
     Finalize();
-}
-
-bool SQVM::Init(SQVM* friendVm, SQInteger stackSize)
-{
-    stack.resize(static_cast<SQUnsignedInteger>(stackSize));
-    callStackCapacity = 4;
-    callStackData.resize(static_cast<SQUnsignedInteger>(callStackCapacity));
-    callStack = &callStackData[0];
-    callStackSize = 0;
-    currentFrame = nullptr;
-    stackBase = 0;
-    top = 0;
-    if (!friendVm) {
-        rootTable = SQTable::Create(_ss(this), 0);
-        sq_base_register(this);
-    }
-    else {
-        rootTable = friendVm->rootTable;
-        errorHandler = friendVm->errorHandler;
-        debugHookEnabled = friendVm->debugHookEnabled;
-        nativeDebugHook = friendVm->nativeDebugHook;
-        debugHookClosure = friendVm->debugHookClosure;
-    }
-    return true;
 }
 
 void SQVM::Finalize()

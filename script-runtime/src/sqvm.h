@@ -11,8 +11,6 @@
 #include <cstdarg>
 
 #define MIN_STACK_OVERHEAD 15
-#define SQ_SUSPEND_FLAG -666
-#define SQ_TAILCALL_FLAG -777
 #define MAX_NATIVE_CALLS 100
 // Deepest script call nesting; a runaway recursion stops with an error instead of eating memory.
 #define MAX_CALL_FRAMES 100000
