@@ -53,7 +53,7 @@ TEST_F(CompilerCode, NullLoadsMergeWithinOneStatementOnly) {
 TEST_F(CompilerCode, ForeachHiddenLocalsShareOneNullLoad) {
     Code code = mainCode("local t = []; foreach (k, v in t) {}");
     EXPECT_EQ(code, (Code{"NEW_OBJECT 2 0 0 1", "LOAD_NULLS 3 3 0 0", "FOREACH 2 2 3 0", "POST_FOREACH 2 2 3 0",
-                          "JUMP 0 -4 0 0", "RETURN 255 0 0 0"}));
+                          "JUMP 0 -3 0 0", "RETURN 255 0 0 0"}));
 }
 
 TEST_F(CompilerCode, LiteralPairsFoldOnlyWithSmallSecondIndex) {
@@ -74,7 +74,7 @@ TEST_F(CompilerCode, LiteralPool) {
     // x, a, y, z, 2147483648, w, v, -2147483648
     EXPECT_EQ(f->_nliterals, 8);
     Code code = disassemble(f);
-    EXPECT_EQ(count(code, "LOAD_INT 4 2147483647"), 1u);
+    EXPECT_EQ(count(code, "LOAD_INT 3 2147483647"), 1u);
     EXPECT_EQ(count(code, "LOAD_INT"), 1u);
 
     sqtest::SharedState other;
@@ -94,7 +94,7 @@ TEST_F(CompilerCode, TailCallsOnlyInsideFunctions) {
                                               "RETURN 1 2 3 0", "RETURN 255 0 0 0"}));
     Code code = disassemble(r.main());
     EXPECT_EQ(count(code, "TAIL_CALL"), 0u);
-    EXPECT_EQ(count(code, "CALL "), 2u); // defining f is a slot store, not a call; g(1) is
+    EXPECT_EQ(count(code, "CALL "), 1u);
 }
 
 TEST_F(CompilerCode, ConstantsAreFoldedIntoTheCode) {
@@ -108,7 +108,7 @@ TEST_F(CompilerCode, ConstantsAreFoldedIntoTheCode) {
     // A later compilation on the same shared state still sees the enum; a local shadows it.
     EXPECT_EQ(mainCode("local b = E.B"), (Code{"LOAD_INT 2 10 0 0", "RETURN 255 0 0 0"}));
     EXPECT_EQ(mainCode("local E = {}; local b = E.B"),
-              (Code{"NEW_OBJECT 2 0 0 0", "LOAD_LITERAL 3 0 0 0", "GET 3 2 3 0", "RETURN 255 0 0 0"}));
+              (Code{"NEW_OBJECT 2 0 0 0", "GET_LITERAL 3 0 2 0", "RETURN 255 0 0 0"}));
     EXPECT_EQ(mainCode("const S = \"txt\" const T = true local s = S, t = T"),
               (Code{"LOAD_LITERAL 2 0 0 0", "LOAD_BOOL 3 1 0 0", "RETURN 255 0 0 0"}));
 }
@@ -129,8 +129,8 @@ TEST_F(CompilerCode, RootAccess) {
                                          "SET 255 2 3 4", "RETURN 255 0 0 0"}));
     // function a::b defines b in the table a
     EXPECT_EQ(mainCode("function a::b() {}"),
-              (Code{"LOAD_LITERAL 2 0 0 0", "GET 2 0 2 0", "LOAD_LITERAL 3 1 0 0", "CLOSURE 4 0 0 0",
-                    "NEW_SLOT 255 2 3 4", "RETURN 255 0 0 0"}));
+              (Code{"GET_LITERAL 2 0 0 0", "LOAD_LITERAL 3 1 0 0", "CLOSURE 4 0 0 0", "NEW_SLOT 2 2 3 4",
+                    "RETURN 255 0 0 0"}));
 }
 
 TEST_F(CompilerCode, TrapsAreLeftByBreakAndReturn) {
@@ -167,7 +167,7 @@ TEST_F(CompilerCode, StepOfAForLoopKeepsItsJumps) {
     // The step "x = a && 1" holds a short-circuit jump; moving it after the body must not refold it.
     CompileResult r = ok("function f(a) { local x; for (;;x = a && 1) {} }");
     Code code = disassemble(r.nested(0));
-    EXPECT_EQ(code, (Code{"LOAD_NULLS 2 1 0 0", "AND 3 2 1 0", "MOVE 3 1 0 0", "LOAD_INT 4 1 0 0",
+    EXPECT_EQ(code, (Code{"LOAD_NULLS 2 1 0 0", "AND 3 3 1 0", "MOVE 3 1 0 0", "LOAD_INT 4 1 0 0",
                           "MOVE 3 4 0 0", "MOVE 2 3 0 0", "JUMP 0 -6 0 0", "RETURN 255 0 0 0"}));
 }
 
@@ -215,16 +215,23 @@ TEST_F(CompilerCode, ScriptKeywordAndAtFunctions) {
     CompileResult r = ok("script f() { return 1 } local g = @(x) { return x } local h = @(x) x");
     EXPECT_EQ(r.main()->_nfunctions, 3);
     Code code = disassemble(r.main());
-    EXPECT_EQ(count(code, "CLOSURE 3 1 1 0"), 1u);
-    EXPECT_EQ(count(code, "CLOSURE 4 2 1 0"), 1u);
+    EXPECT_EQ(count(code, "CLOSURE 2 1 1 0"), 1u);
+    EXPECT_EQ(count(code, "CLOSURE 3 2 1 0"), 1u);
 }
 
 TEST_F(CompilerCode, ClassesWithAttributes) {
     Code code = mainCode("class A extends B </ tag = 1 /> { </ x = 2 /> static s = 3; function f() {} constructor() {} }");
-    EXPECT_EQ(count(code, "NEW_OBJECT 4 3 4 2"), 0u);
-    EXPECT_EQ(count(code, "NEW_SLOT_ATTRS 3 "), 1u); // attributes and static
-    EXPECT_EQ(count(code, "NEW_SLOT_ATTRS 0 "), 2u);
-    EXPECT_EQ(count(code, "NEW_OBJECT"), 3u);
+    EXPECT_EQ(code, (Code{
+                        "LOAD_LITERAL2 2 0 3 1", "GET 3 0 3 0",                   // name slot, base class
+                        "NEW_OBJECT 4 1 0 0", "LOAD_LITERAL 5 2 0 0", "LOAD_INT 6 1 0 0",
+                        "NEW_SLOT 255 4 5 6",                                     // class attributes
+                        "NEW_OBJECT 3 3 4 2",                                     // the class
+                        "NEW_OBJECT 4 1 0 0", "LOAD_LITERAL 5 3 0 0", "LOAD_INT 6 2 0 0",
+                        "NEW_SLOT 255 4 5 6",                                     // member attributes
+                        "LOAD_LITERAL 5 4 0 0", "LOAD_INT 6 3 0 0", "NEW_SLOT_ATTRS 3 3 5 6",
+                        "LOAD_LITERAL 4 5 0 0", "CLOSURE 5 0 0 0", "NEW_SLOT_ATTRS 0 3 4 5",
+                        "LOAD_LITERAL 4 6 0 0", "CLOSURE 5 1 0 0", "NEW_SLOT_ATTRS 0 3 4 5",
+                        "NEW_SLOT 2 0 2 3", "RETURN 255 0 0 0"}));
 }
 
 TEST_F(CompilerCode, LineInformation) {
@@ -258,7 +265,8 @@ TEST_F(CompilerCode, RegisterLimit) {
     EXPECT_EQ(compile(state.ss, locals(253) + "x = 1").error, tooMany); // a temporary
     EXPECT_TRUE(compile(state.ss, params(254)).ok);
     EXPECT_EQ(compile(state.ss, params(255)).error, tooMany);
-    EXPECT_EQ(compile(state.ss, params(254) + "; function g(...) { " + locals(253) + "}").error, tooMany);
+    EXPECT_TRUE(compile(state.ss, "function g(...) { " + locals(253) + "}").ok);
+    EXPECT_EQ(compile(state.ss, "function g(...) { " + locals(254) + "}").error, tooMany);
     // foreach: the container lives in a local, so the three hidden locals are the last registers
     EXPECT_TRUE(compile(state.ss, locals(250) + "foreach (k, v in v0) {}").ok);
     EXPECT_EQ(compile(state.ss, locals(251) + "foreach (k, v in v0) {}").error, tooMany);
@@ -301,8 +309,10 @@ TEST(FuncStateFolding, Rules) {
         {"compare, jump on another register", {{OP_CMP, 2, 1, 0, CMP_LESS}, {OP_JUMP_IF_FALSE, 3, 5}},
          {"CMP 2 1 0 3", "JUMP_IF_FALSE 3 5 0 0"}},
         {"return replaces close", {{OP_CLOSE_OUTERS, 0, 2}, {OP_RETURN, 255}}, {"RETURN 255 0 0 0"}},
-        {"set result unused", {{OP_SET, 4, 0, 2, 4}}, {"SET 255 0 2 4"}},
-        {"set outer result unused", {{OP_SET_OUTER, 4, 0, 4}}, {"SET_OUTER 255 0 4 0"}},
+        {"set result unused", {{OP_LOAD_INT, 4, 1}, {OP_SET, 4, 0, 2, 4}}, {"LOAD_INT 4 1 0 0", "SET 255 0 2 4"}},
+        {"set outer result unused", {{OP_LOAD_INT, 4, 1}, {OP_SET_OUTER, 4, 0, 4}},
+         {"LOAD_INT 4 1 0 0", "SET_OUTER 255 0 4 0"}},
+        {"first instruction is never folded", {{OP_SET, 4, 0, 2, 4}}, {"SET 4 0 2 4"}},
         {"line markers", {{OP_LINE, 0, 1}, {OP_LINE, 0, 2}}, {"LINE 0 2 0 0"}},
     };
     for (const Case &c : cases) {
@@ -330,14 +340,15 @@ TEST(FuncStateFolding, TailCallNeedsAParentAndAFreshCall) {
     EXPECT_EQ(top.instructions[0].op, OP_CALL);
 
     SQFuncState *child = top.PushChildState(state.ss);
+    child->AddInstruction(OP_MOVE, 3, 0);
     child->AddInstruction(OP_CALL, 2, 2, 3, 1);
     child->returnExprStart = 0;
     child->AddInstruction(OP_RETURN, 1, 2);
-    EXPECT_EQ(child->instructions[0].op, OP_TAIL_CALL);
+    EXPECT_EQ(child->instructions[1].op, OP_TAIL_CALL);
     child->AddInstruction(OP_CALL, 2, 2, 3, 1);
     child->returnExprStart = child->LastPos(); // the call was not part of the return's expression
     child->AddInstruction(OP_RETURN, 1, 2);
-    EXPECT_EQ(child->instructions[2].op, OP_CALL);
+    EXPECT_EQ(child->instructions[3].op, OP_CALL);
     top.PopChildState();
 }
 

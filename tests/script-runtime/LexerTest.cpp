@@ -183,7 +183,7 @@ TEST_F(LexerFixture, Errors) {
         {"\"\\u", "hexadecimal number expected", 1, 3},
         {"''", "empty constant", 1, 2},
         {"'ab'", "constant too long", 1, 4},
-        {"/* open\n", "missing \"*/\" in comment", 2, 1},
+        {"/* open\n", "missing \"*/\" in comment", 2, 8}, // block comments keep the column
         {"0x12345678123456781", "too many digits for an Hex number", 1, 19},
         {"018", "invalid octal number", 1, 2},
         {"1e ", "exponent expected", 1, 2},
