@@ -193,8 +193,8 @@ protected:
     std::string eval(const std::string& expr) { return exec("return (" + expr + ");"); }
 
     struct Case {
-        const char* code;
-        const char* expected;
+        std::string code;
+        std::string expected;
     };
     // Evaluates each expression and compares the rendered result.
     void expectEvals(std::initializer_list<Case> cases)

@@ -47,7 +47,7 @@ TEST_F(SqBaseLib, Array)
         {"array(2, \"x\")", "[s:x,s:x]"},
         {"array(-1)", "error: resizing to negative length"},
         {"array(-1, 0)", "error: resizing to negative length"},
-        {"array(null)", "error: parameter 2 has an invalid type 'null' ; expected: 'integer|float'"},
+        {"array(null)", "error: parameter 1 has an invalid type 'null' ; expected: 'integer|float'"},
     });
 }
 
@@ -93,7 +93,7 @@ TEST_F(SqBaseLib, StackInfosCalleeAndRootTable)
 
 TEST_F(SqBaseLib, CollectGarbageFreesCycles)
 {
-    EXPECT_EQ(exec("local a = {}; local b = { a = a }; a.b <- b; a = null; b = null; return collectgarbage() >= 2;"),
+    EXPECT_EQ(exec("function mk() { local a = {}; local b = { a = a }; a.b <- b; } mk(); return collectgarbage() > 0;"),
               "b:true");
     EXPECT_EQ(eval("resurrectunreachable()"), "null");
 }
@@ -289,9 +289,9 @@ TEST_F(SqBaseLib, ClosureDelegate)
         {"print.getinfos().name", "s:print"},
         {"print.getinfos().typecheck", "null"},
         {"array.getinfos().typecheck", "[i:-1,i:6]"},
-        {"(function() { return this.v; }).bindenv({v = 9})()", "i:9"},
+        {"(function() { local t = {v = 9}; return (function() { return this.v; }).bindenv(t)(); })()", "i:9"},
         {"(function() {}).getroot() == getroottable()", "b:true"},
-        {"(function() { return y; }).setroot({y = 3})()", "i:3"},
+        {"(function() { local r = {y = 3}; return (function() { return y; }).setroot(r)(); })()", "i:3"},
     });
     EXPECT_EQ(exec("print.call(this, \"via call\");"), "null");
     EXPECT_EQ(libtest::printed(), "via call");

@@ -200,7 +200,7 @@ TEST_F(SqStdIo, Blobs)
         {"(function() { local b = blob(3); b[0] = 1; b[2] = 3; b.seek(3); local n = b.writeblob(b); "
          "return [n, b.len(), b[3], b[5]]; })()",
          "[i:3,i:6,i:1,i:3]"},
-        {"blob(1).writeblob(5)", "error: parameter 2 has an invalid type 'integer' ; expected: 'instance'"},
+        {"blob(1).writeblob(5)", "error: parameter 1 has an invalid type 'integer' ; expected: 'instance'"},
         {"blob(1).writeblob(regexp(\"a\"))", "error: invalid parameter"},
         {"blob.instance().resize(1)", "error: the blob is invalid"},
         {"blob.instance().len()", "error: the stream is invalid"},

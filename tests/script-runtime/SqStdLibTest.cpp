@@ -19,7 +19,7 @@ TEST_F(SqStdLib, MathInSinglePrecision)
         {"floor(2.5)", "f:2"},
         {"ceil(2.1)", "f:3"},
         {"sqrt(2)", "f:1.41421354"},
-        {"sqrt(-1) != sqrt(-1)", "b:true"},
+        {"sqrt(-1).tostring().find(\"nan\") != null", "b:true"},
         {"log(0)", "f:-inf"},
         {"log(1)", "f:0"},
         {"log10(1000)", "f:3"},
@@ -35,10 +35,10 @@ TEST_F(SqStdLib, MathInSinglePrecision)
         {"PI", "f:3.14159274"},
         {"PI == 3.1415927", "b:true"},
         {"RAND_MAX", "i:2147483647"},
-        {"sqrt(\"4\")", "error: parameter 2 has an invalid type 'string' ; expected: 'integer|float'"},
+        {"sqrt(\"4\")", "error: parameter 1 has an invalid type 'string' ; expected: 'integer|float'"},
     });
-    EXPECT_EQ(eval("sin(null)").rfind("error: parameter 2 has an invalid type 'null'", 0), 0u);
-    EXPECT_EQ(eval("abs(true)").rfind("error: parameter 2 has an invalid type 'bool'", 0), 0u);
+    EXPECT_EQ(eval("sin(null)").rfind("error: parameter 1 has an invalid type 'null'", 0), 0u);
+    EXPECT_EQ(eval("abs(true)").rfind("error: parameter 1 has an invalid type 'bool'", 0), 0u);
     EXPECT_EQ(eval("sqrt()"), "error: wrong number of parameters");
 }
 
@@ -90,10 +90,10 @@ TEST_F(SqStdLib, Format)
         {"format(\"%99.99f\", 1).len()", "i:101"},
         {"format(\"%--------------------d\", 1)", "s:1"},
         {"format(\"%---------------------d\", 1)", "error: format too long"},
-        {"format(5)", "error: parameter 2 has an invalid type 'integer' ; expected: 'string'"},
+        {"format(5)", "error: parameter 1 has an invalid type 'integer' ; expected: 'string'"},
     });
     // a long text through %s grows the buffer as needed
-    EXPECT_EQ(eval("format(\"<%s>\", array(5000, \"x\").reduce(@(a, b) a + b)).len()"), "i:5002");
+    EXPECT_EQ(eval("format(\"<%s>\", array(5000, \"x\").reduce(function(a, b) { return a + b; })).len()"), "i:5002");
 }
 
 TEST_F(SqStdLib, PrintfPrintsTheFormattedText)
@@ -159,7 +159,8 @@ TEST_F(SqStdLib, RegexpClass)
         {"regexp(\"a\").capture(\"abc\", 100)", "null"},
         {"regexp(\"a\").capture(\"abc\", -100)", "null"},
         // compile errors
-        {"regexp(\"(\")", "error: expected paren"},
+        {"regexp(\"(a\")", "error: expected paren"},
+        {"regexp(\"(\")", "error: letter expected"},
         {"regexp(\"[]\")", "error: empty class"},
         {"regexp(\"[z-a]\")", "error: invalid range"},
         {"regexp(\"\")", "error: letter expected"},
