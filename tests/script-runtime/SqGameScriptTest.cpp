@@ -15,7 +15,7 @@ SQInteger breaktime(HSQUIRRELVM v)
     return sq_suspendvm(v);
 }
 
-const char* kGameScript = R"(
+const char* kGameScript = R"nut(
 class Actor {
     name = null; x = 0; y = 0;
     constructor(n) { name = n; }
@@ -47,7 +47,7 @@ function cutscene(who) {
     return log.len();
 }
 return log.len();
-)";
+)nut";
 
 } // namespace
 
