@@ -532,6 +532,32 @@ bool sortElement(HSQUIRRELVM v, SQArray* arr, SQInteger i, SQObjectPtr& out)
     return false;
 }
 
+// Numbers of the same type compare without copies or calls (the VM's ordering for them).
+inline bool compareNumbers(const SQObject& a, const SQObject& b, SQInteger& ret)
+{
+    if (sq_type(a) != sq_type(b)) return false;
+    if (sq_type(a) == OT_INTEGER) {
+        ret = _integer(a) == _integer(b) ? 0 : (_integer(a) < _integer(b) ? -1 : 1);
+        return true;
+    }
+    if (sq_type(a) == OT_FLOAT) {
+        ret = _rawval(a) == _rawval(b) ? 0 : (_float(a) < _float(b) ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
+// Compares elements i and j of the array.
+bool compareElements(HSQUIRRELVM v, SQArray* arr, SQInteger i, SQInteger j, SQInteger func, SQInteger& ret,
+                     SQObjectPtr& a, SQObjectPtr& b)
+{
+    if (func < 0 && i < arr->Size() && j < arr->Size() &&
+        compareNumbers(arr->_values[static_cast<SQUnsignedInteger>(i)], arr->_values[static_cast<SQUnsignedInteger>(j)], ret))
+        return true;
+    if (!sortElement(v, arr, i, a) || !sortElement(v, arr, j, b)) return false;
+    return sortCompare(v, a, b, func, ret);
+}
+
 bool siftDown(HSQUIRRELVM v, SQArray* arr, SQInteger root, SQInteger bottom, SQInteger func)
 {
     SQInteger ret = 0;
@@ -540,12 +566,10 @@ bool siftDown(HSQUIRRELVM v, SQArray* arr, SQInteger root, SQInteger bottom, SQI
         const SQInteger root2 = root * 2;
         SQInteger maxChild = root2;
         if (root2 < bottom) {
-            if (!sortElement(v, arr, root2, a) || !sortElement(v, arr, root2 + 1, b)) return false;
-            if (!sortCompare(v, a, b, func, ret)) return false;
+            if (!compareElements(v, arr, root2, root2 + 1, func, ret, a, b)) return false;
             if (ret <= 0) maxChild = root2 + 1;
         }
-        if (!sortElement(v, arr, root, a) || !sortElement(v, arr, maxChild, b)) return false;
-        if (!sortCompare(v, a, b, func, ret)) return false;
+        if (!compareElements(v, arr, root, maxChild, func, ret, a, b)) return false;
         if (ret >= 0) break;
         if (root == maxChild) {
             sq_throwerror(v, "inconsistent compare function");
