@@ -2,6 +2,7 @@
 #include "LibScriptFixture.h"
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 
 using libtest::LibScript;
@@ -235,4 +236,53 @@ TEST_F(SqStdIo, Files)
         {"clone file(\"" + file + "\", \"rb\")", "error: this object cannot be cloned"},
         {"typeof stdout", "s:file"},
     });
+}
+
+TEST_F(SqStdIo, HostBlobAndFileFunctions)
+{
+    sq_pushroottable(v);
+    SQUserPointer p = sqstd_createblob(v, 4);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "abcd", 4);
+    EXPECT_EQ(sqstd_getblobsize(v, -1), 4);
+    SQUserPointer q = nullptr;
+    EXPECT_EQ(sqstd_getblob(v, -1, &q), SQ_OK);
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(libtest::repr(v, -1), "instance");
+    sq_pop(v, 1);
+    sq_pushinteger(v, 1);
+    EXPECT_EQ(sqstd_getblobsize(v, -1), -1);
+    EXPECT_TRUE(SQ_FAILED(sqstd_getblob(v, -1, &q)));
+    SQFILE got = nullptr;
+    EXPECT_TRUE(SQ_FAILED(sqstd_getfile(v, -1, &got)));
+    EXPECT_EQ(popError(), "not a file");
+    sq_pop(v, 1);
+
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sqstd_createfile(v, f, SQTrue), SQ_OK);
+    EXPECT_EQ(sqstd_getfile(v, -1, &got), SQ_OK);
+    EXPECT_EQ(got, static_cast<SQFILE>(f));
+    sq_pop(v, 2); // the file instance (which closes the owned handle) and the root table
+}
+
+TEST(SqStdIoWithoutBlobLib, ReadBlobNeedsTheBlobClass)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    sq_pushroottable(v);
+    EXPECT_EQ(sqstd_createblob(v, 4), nullptr);
+    EXPECT_EQ(sq_gettop(v), 1);
+    sqstd_register_iolib(v);
+    sq_pop(v, 1);
+    const std::string file = (std::filesystem::temp_directory_path() / "brelk-sqstdio-noblob.bin").string();
+    std::ofstream(file, std::ios::binary) << "abcd";
+    const std::string src = "return file(\"" + file + "\", \"rb\").readblob(2);";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src.c_str(), static_cast<SQInteger>(src.size()), "t", SQFalse)));
+    sq_pushroottable(v);
+    EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse)));
+    sq_getlasterror(v);
+    EXPECT_EQ(libtest::repr(v, -1), "s:cannot create blob");
+    sq_settop(v, 0);
+    sq_close(v);
+    std::remove(file.c_str());
 }
