@@ -254,12 +254,6 @@ SQInteger default_delegate_len(HSQUIRRELVM v)
     return 1;
 }
 
-inline bool asciiIsSpace(SQChar ch)
-{
-    unsigned c = static_cast<unsigned char>(ch);
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // Parses a number: a float text (with '.', or 'e'/'E' below base 14) by strtod, else an integer by
 // strtoll in the base. False when nothing could be converted.
 bool str2num(const SQChar* s, SQObjectPtr& res, SQInteger base)
