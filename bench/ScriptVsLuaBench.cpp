@@ -1,18 +1,20 @@
-// Runs the same small algorithms in the script runtime and in the Lua 5.4 interpreter (lua5.4) and
-// prints the time ratio of each: script time / Lua time (below 1 means the script runtime is faster).
-// Each workload runs several times in one process; the best run counts.
-//
-//   ScriptVsLuaBench [repetitions]
+// Runs the same small algorithms in the script runtime (as Google Benchmarks) and in the Lua 5.4
+// interpreter (lua5.4, timed inside one process per workload) and prints the time ratio of each:
+// script time / Lua time, below 1 when the script runtime is faster. Benchmark flags such as
+// --benchmark_filter apply to the script side; the Lua side runs for the workloads that ran.
 #include <squirrel.h>
 #include <sqstdaux.h>
 #include <sqstdmath.h>
 #include <sqstdstring.h>
 
-#include <chrono>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,48 +70,63 @@ void printFunc(HSQUIRRELVM, const SQChar* fmt, ...)
     va_end(args);
 }
 
-// Best wall time in seconds of `reps` calls of the script's run(); checksum receives its result.
-double timeScript(const Workload& w, int reps, long long& checksum)
-{
-    HSQUIRRELVM v = sq_open(1024);
-    sq_setprintfunc(v, printFunc, printFunc);
-    sqstd_seterrorhandlers(v);
-    sq_pushroottable(v);
-    sqstd_register_mathlib(v);
-    sqstd_register_stringlib(v);
-    sq_pop(v, 1);
-    const std::string src = w.script;
-    double best = -1;
-    if (SQ_SUCCEEDED(sq_compilebuffer(v, src.c_str(), static_cast<SQInteger>(src.size()), w.name, SQTrue))) {
-        sq_pushroottable(v);
-        if (SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue))) {
-            for (int r = 0; r < reps; ++r) {
-                sq_pushroottable(v);
-                sq_pushstring(v, "run", -1);
-                sq_get(v, -2);
-                sq_pushroottable(v);
-                const auto t0 = std::chrono::steady_clock::now();
-                const SQRESULT res = sq_call(v, 1, SQTrue, SQTrue);
-                const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-                if (SQ_FAILED(res)) {
-                    best = -1;
-                    sq_settop(v, 0);
-                    break;
-                }
-                SQInteger result = 0;
-                sq_getinteger(v, -1, &result);
-                checksum = result;
-                sq_settop(v, 0);
-                if (best < 0 || dt < best) best = dt;
-            }
+// A runtime with the workload's script loaded; call() runs its run() once.
+class ScriptRunner {
+public:
+    explicit ScriptRunner(const Workload& w)
+    {
+        v_ = sq_open(1024);
+        sq_setprintfunc(v_, printFunc, printFunc);
+        sqstd_seterrorhandlers(v_);
+        sq_pushroottable(v_);
+        sqstd_register_mathlib(v_);
+        sqstd_register_stringlib(v_);
+        sq_pop(v_, 1);
+        const std::string src = w.script;
+        if (SQ_SUCCEEDED(sq_compilebuffer(v_, src.c_str(), static_cast<SQInteger>(src.size()), w.name, SQTrue))) {
+            sq_pushroottable(v_);
+            ok_ = SQ_SUCCEEDED(sq_call(v_, 1, SQFalse, SQTrue));
         }
+        sq_settop(v_, 0);
+        sq_pushroottable(v_);
+        sq_pushstring(v_, "run", -1);
+        ok_ = ok_ && SQ_SUCCEEDED(sq_get(v_, -2));
+        if (ok_) sq_getstackobj(v_, -1, &run_); // stays referenced by the stack
     }
-    sq_settop(v, 0);
-    sq_close(v);
-    return best;
-}
+    ~ScriptRunner()
+    {
+        sq_settop(v_, 0);
+        sq_close(v_);
+    }
+    bool ok() const { return ok_; }
+    // One call of run(); false when it failed. checksum receives its integer result.
+    bool call(long long& checksum)
+    {
+        sq_pushobject(v_, run_);
+        sq_pushroottable(v_);
+        const bool good = SQ_SUCCEEDED(sq_call(v_, 1, SQTrue, SQTrue));
+        if (good) {
+            SQInteger result = 0;
+            sq_getinteger(v_, -1, &result);
+            checksum = result;
+            sq_pop(v_, 2);
+        } else {
+            sq_pop(v_, 1);
+        }
+        return good;
+    }
 
-// Best time in seconds of `reps` runs inside one lua5.4 process (timed there with os.clock).
+private:
+    HSQUIRRELVM v_ = nullptr;
+    HSQOBJECT run_{};
+    bool ok_ = false;
+};
+
+std::map<std::string, double> g_scriptSeconds; // mean seconds per run, by workload
+std::map<std::string, long long> g_scriptChecksums;
+
+// Mean time in seconds of `reps` runs inside one lua5.4 process (timed there with os.clock, after one
+// warm-up run).
 double timeLua(const Workload& w, int reps, long long& checksum)
 {
     char path[] = "/tmp/brelk-bench-XXXXXX";
@@ -118,42 +135,75 @@ double timeLua(const Workload& w, int reps, long long& checksum)
     close(fd);
     {
         std::ofstream out(path);
-        out << w.lua << "\nlocal best = nil local result = 0\nfor r = 1, " << reps
-            << " do local t0 = os.clock() result = run() local dt = os.clock() - t0 "
-               "if best == nil or dt < best then best = dt end end\n"
-               "print(string.format(\"%.9f %d\", best, math.tointeger(result) or 0))\n";
+        out << w.lua << "\nlocal result = run()\nlocal t0 = os.clock()\nfor r = 1, " << reps
+            << " do result = run() end\nlocal dt = (os.clock() - t0) / " << reps
+            << "\nprint(string.format(\"%.9f %d\", dt, math.tointeger(result) or 0))\n";
     }
     const std::string cmd = std::string("lua5.4 ") + path + " 2>/dev/null";
-    double best = -1;
+    double seconds = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         double t = 0;
         long long sum = 0;
         if (std::fscanf(p, "%lf %lld", &t, &sum) == 2) {
-            best = t;
+            seconds = t;
             checksum = sum;
         }
         pclose(p);
     }
     std::remove(path);
-    return best;
+    return seconds;
 }
+
+// Keeps each script benchmark's mean time per iteration for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+                g_scriptSeconds[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::printf("%-28s %12s %12s %8s  %s\n", "workload", "script (ms)", "lua5.4 (ms)", "ratio", "checksums");
+    benchmark::Initialize(&argc, argv);
+    for (const Workload& w : kWorkloads) {
+        benchmark::RegisterBenchmark(w.name, [&w](benchmark::State& state) {
+            ScriptRunner runner(w);
+            if (!runner.ok()) {
+                state.SkipWithError("the script failed to load");
+                return;
+            }
+            long long checksum = 0;
+            for (auto _ : state) {
+                if (!runner.call(checksum)) {
+                    state.SkipWithError("the script failed");
+                    break;
+                }
+            }
+            g_scriptChecksums[w.name] = checksum;
+        })->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-28s %12s %12s %8s  %s\n", "workload", "script (ms)", "lua5.4 (ms)", "ratio", "checksums");
     bool allOk = true;
     for (const Workload& w : kWorkloads) {
-        long long sqSum = 0, luaSum = 0;
-        const double sq = timeScript(w, reps, sqSum);
+        const auto it = g_scriptSeconds.find(w.name);
+        if (it == g_scriptSeconds.end()) continue; // filtered out or failed
+        const double sq = it->second;
+        long long luaSum = 0;
+        const int reps = std::max(1, static_cast<int>(0.5 / std::max(sq, 1e-3)));
         const double lua = timeLua(w, reps, luaSum);
-        if (sq < 0) {
-            std::printf("%-28s %12s\n", w.name, "failed");
-            allOk = false;
-            continue;
-        }
+        const long long sqSum = g_scriptChecksums[w.name];
         if (lua <= 0) {
             std::printf("%-28s %12.2f %12s\n", w.name, sq * 1000, "no lua5.4");
             continue;
