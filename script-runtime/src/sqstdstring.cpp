@@ -365,8 +365,42 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
         } else {
             n++;
             if (nparam > sq_gettop(v)) return sq_throwerror(v, "not enough parameters for the given format string");
+            const SQInteger specStart = n;
             n = validateFormat(v, fmt, format, formatSize, n, w);
             if (n < 0) return SQ_ERROR;
+            if (n == specStart && n < formatSize) {
+                // plain "%s" and "%d" need no formatter: the same text, written directly
+                if (format[n] == 's' && sq_gettype(v, nparam) == OT_STRING) {
+                    const SQChar* ts = nullptr;
+                    sq_getstring(v, nparam, &ts);
+                    const SQInteger len = static_cast<SQInteger>(std::strlen(ts));
+                    allocated += len + 2;
+                    dest = sq_getscratchpad(v, allocated);
+                    std::memcpy(&dest[i], ts, static_cast<size_t>(len));
+                    i += len;
+                    n++;
+                    nparam++;
+                    continue;
+                }
+                SQInteger ti = 0;
+                if ((format[n] == 'd' || format[n] == 'i') && SQ_SUCCEEDED(sq_getinteger(v, nparam, &ti))) {
+                    char digits[24];
+                    int nd = 0;
+                    SQUnsignedInteger u = ti < 0 ? SQUnsignedInteger(0) - static_cast<SQUnsignedInteger>(ti)
+                                                 : static_cast<SQUnsignedInteger>(ti);
+                    do {
+                        digits[nd++] = static_cast<char>('0' + u % 10);
+                        u /= 10;
+                    } while (u);
+                    allocated += nd + 3;
+                    dest = sq_getscratchpad(v, allocated);
+                    if (ti < 0) dest[i++] = '-';
+                    while (nd) dest[i++] = digits[--nd];
+                    n++;
+                    nparam++;
+                    continue;
+                }
+            }
             SQInteger addlen = 0;
             SQChar valtype = 0;
             const SQChar* ts = nullptr;
