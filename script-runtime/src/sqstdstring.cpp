@@ -246,12 +246,15 @@ SQInteger _regexp_constructor(HSQUIRRELVM v)
     sq_getstring(v, 2, &pattern);
     SQRex* rex = sqstd_rex_compile(pattern, &error);
     if (!rex) return sq_throwerror(v, error);
-    if (sq_getreleasehook(v, 1) == rexReleaseHook) {
+    if (sq_gettype(v, 1) == OT_INSTANCE && sq_getreleasehook(v, 1) == rexReleaseHook) {
         // constructed a second time: give up the expression it held
         SQUserPointer old = nullptr;
         if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &old, nullptr))) sqstd_rex_free(static_cast<SQRex*>(old));
     }
-    sq_setinstanceup(v, 1, rex);
+    if (SQ_FAILED(sq_setinstanceup(v, 1, rex))) {
+        sqstd_rex_free(rex);
+        return SQ_ERROR;
+    }
     sq_setreleasehook(v, 1, rexReleaseHook);
     return 0;
 }

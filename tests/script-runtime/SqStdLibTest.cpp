@@ -171,6 +171,7 @@ TEST_F(SqStdLib, RegexpClass)
         {"regexp.instance().match(\"a\")", "error: the regexp is not compiled"},
         {"regexp.instance().subexpcount()", "error: the regexp is not compiled"},
         {"regexp(\"a\").search.call(blob(4), \"a\")", "error: the regexp is not compiled"},
+        {"regexp.constructor.call({}, \"a\")", "error: the object is not a class instance"},
     });
     // constructing twice replaces the expression
     EXPECT_EQ(exec("local r = regexp(\"a\"); r.constructor(\"b\"); return [r.match(\"a\"), r.match(\"b\")];"),
