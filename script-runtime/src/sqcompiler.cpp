@@ -39,7 +39,15 @@ SQInteger arithCharFor(SQInteger tok) {
     }
 }
 
+// Deepest nesting of statements and expressions; far beyond what scripts write.
+constexpr SQInteger kMaxNesting = 500;
+
 } // namespace
+
+SQCompiler::NestingGuard::NestingGuard(SQCompiler &c) : compiler(c) {
+    if (compiler.nesting >= kMaxNesting) compiler.Error("nesting too deep");
+    ++compiler.nesting;
+}
 
 SQCompiler::SQCompiler(SQVM *v, SQSharedState *ss, SQLEXREADFUNC rd, SQUserPointer rdData,
                        const SQChar *name, bool raise, bool lines)
@@ -225,6 +233,7 @@ SQObjectPtr SQCompiler::ScalarConstant() {
 // Statements
 
 void SQCompiler::Statement(bool closeFrame) {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     fs->AddLineInfos(lexer.currentLine, lineInfo, false);
     switch (token) {
@@ -734,6 +743,7 @@ void SQCompiler::CommaExpr() {
 }
 
 void SQCompiler::Expression() {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     const SQExpState saved = exprState;
     exprState = SQExpState();
@@ -851,6 +861,7 @@ void SQCompiler::ConditionalExp() {
 }
 
 void SQCompiler::ShortCircuit(SQOpcode op, void (SQCompiler::*rightSide)()) {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     const SQInteger first = fs->PopTarget();
     const SQInteger target = fs->PushTarget();
@@ -989,6 +1000,7 @@ bool SQCompiler::NeedGet() {
 }
 
 void SQCompiler::PrefixedExpr() {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     Factor();
     for (;;) {
