@@ -162,6 +162,9 @@ Image whitePixel()
     return Image(glm::uvec2(1, 1), white);
 }
 
+/// The target whose viewport GL holds: the viewport is GL state shared by every framebuffer.
+const RenderTarget* g_viewportTarget = nullptr;
+
 /// Binds the temporary buffers of one draw and unbinds them when the draw ends (also by an exception).
 class BufferBinding
 {
@@ -181,7 +184,11 @@ RenderTarget::RenderTarget(const glm::ivec2& size)
 {
 }
 
-RenderTarget::~RenderTarget() = default;
+RenderTarget::~RenderTarget()
+{
+    if (g_viewportTarget == this)
+        g_viewportTarget = nullptr;
+}
 
 bool RenderTarget::isBound() const
 {
@@ -192,10 +199,12 @@ bool RenderTarget::isBound() const
 
 void RenderTarget::ensureActive()
 {
-    if (isBound())
+    if (!isBound())
+        activate();
+    else if (g_viewportTarget == this)
         return;
-    activate();
-    // The viewport is GL state shared by every framebuffer: the previous target's one is wrong here.
+    // The viewport in GL belongs to the target that was active before (or to a target that is gone,
+    // whose framebuffer GL unbound when it was deleted).
     applyViewport();
 }
 
@@ -203,6 +212,7 @@ void RenderTarget::applyViewport() const
 {
     const Rect<int> viewport = getCanonicalViewport(m_view);
     glViewport(viewport.min.x, viewport.min.y, viewport.getWidth(), viewport.getHeight());
+    g_viewportTarget = this;
 }
 
 void RenderTarget::clear(const Color& color)
@@ -218,6 +228,8 @@ void RenderTarget::setView(const View& view)
     // When another target is bound, the viewport is applied as this one becomes active again.
     if (isBound())
         applyViewport();
+    else if (g_viewportTarget == this)
+        g_viewportTarget = nullptr;
 }
 
 void RenderTarget::draw(PrimitiveType type, const Vertex* vertices, std::size_t count, RenderStates states)

@@ -3,11 +3,10 @@
 #include <bkf/Font.h>
 #include <bkf/RectangleShape.h>
 #include <bkf/RenderTarget.h>
+#include <bkf/StringHelper.h>
 #include <bkf/Texture.h>
 
 #include <algorithm>
-#include <codecvt>
-#include <locale>
 #include <string>
 
 namespace bkf {
@@ -40,20 +39,6 @@ Color readColorCode(const std::wstring& text, std::size_t index)
     return Color::parseHex6(digits.c_str());
 }
 
-// UTF-8 conversion of the standard library (deprecated, but the reference behaviour for texts).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-std::wstring fromUtf8(const std::string& text)
-{
-    return std::wstring_convert<std::codecvt_utf8<wchar_t>>().from_bytes(text);
-}
-
-std::string toUtf8(const std::wstring& text)
-{
-    return std::wstring_convert<std::codecvt_utf8<wchar_t>>().to_bytes(text);
-}
-#pragma GCC diagnostic pop
-
 /// Where the first pass put one character; characters without a glyph are not drawn.
 struct Placement
 {
@@ -79,12 +64,12 @@ void Text::setWideString(const std::wstring& text)
 
 void Text::setString(const std::string& text)
 {
-    setWideString(fromUtf8(text));
+    setWideString(StringHelper::towstring(text));
 }
 
 std::string Text::getString() const
 {
-    return toUtf8(m_string);
+    return StringHelper::tostring(m_string);
 }
 
 void Text::setFont(const Font& font)
@@ -166,9 +151,11 @@ Rect<float> Text::layout(const std::wstring& text, const Font& font, unsigned in
     };
 
     std::size_t i = 0;
+    std::size_t visitedEnd = 0; // one past the furthest index laid out so far
     while (i < count) {
         const auto ch = static_cast<unsigned int>(text[i]);
         placements[i] = Placement{pen, current, nullptr};
+        visitedEnd = std::max(visitedEnd, i + 1);
         if (ch == CarriageReturn) {
             ++i;
             continue;
@@ -192,7 +179,8 @@ Rect<float> Text::layout(const std::wstring& text, const Font& font, unsigned in
             }
             lastWrap = lastBreak;
             i = lastBreak + 1;
-            std::fill(placements.begin() + static_cast<std::ptrdiff_t>(i), placements.end(), Placement{});
+            std::fill(placements.begin() + static_cast<std::ptrdiff_t>(i),
+                      placements.begin() + static_cast<std::ptrdiff_t>(std::max(i, visitedEnd)), Placement{});
             current = colorAtBreak;
             previous = static_cast<unsigned int>(text[lastBreak]);
             continue;

@@ -79,7 +79,7 @@ struct SQSharedState {
     // The part of ResurrectUnreachable that needs no VM: out = the array or null.
     SQInteger ResurrectUnreachable(SQObjectPtr& out);
     void RunMark(SQVM* vm, SQCollectable** tchain);
-    static void MarkObject(SQObjectPtr& o, SQCollectable** chain);
+    static void MarkObject(const SQObject& o, SQCollectable** chain);
 
     SQObjectPtrVec* _metamethods;
     SQObjectPtr _metamethodsmap;

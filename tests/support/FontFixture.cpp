@@ -98,8 +98,8 @@ FixtureFont writeFixtureFont(const std::filesystem::path& directory, const std::
                 pixels[at] = pixels[at + 1] = pixels[at + 2] = pixels[at + 3] = 255;
             }
         }
-        fnt << "char id=" << int(letter.ch) << " x=" << x << " y=" << y << " width=" << FixtureFont::GlyphWidth
-            << " height=" << FixtureFont::GlyphHeight << " xoffset=0 yoffset=0 xadvance=" << FixtureFont::Advance
+        fnt << "char id=" << int(letter.ch) << " x=" << x << " y=" << y << " width=" << FixtureFont::CellWidth
+            << " height=" << FixtureFont::CellHeight << " xoffset=0 yoffset=0 xadvance=" << FixtureFont::Advance
             << " page=0 chnl=15\n";
     }
     fnt << "kernings count=1\n";

@@ -10,9 +10,16 @@ namespace brelk::testing {
 
 void GlTestContext::ensure()
 {
-    static bool ready = false;
-    if (ready)
+    static SDL_Window* window = nullptr;
+    static SDL_GLContext context = nullptr;
+
+    // Another test in the same process may have shut SDL down (a bkf::Window does at its end) or
+    // made its own context current.
+    if (window && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        if (SDL_GL_GetCurrentContext() != context)
+            SDL_GL_MakeCurrent(window, context);
         return;
+    }
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("SDL_Init failed: ") + SDL_GetError());
@@ -21,11 +28,11 @@ void GlTestContext::ensure()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    SDL_Window* window = SDL_CreateWindow("brelk tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow("brelk tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window)
         throw std::runtime_error(std::string("SDL_CreateWindow failed: ") + SDL_GetError());
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    context = SDL_GL_CreateContext(window);
     if (!context)
         throw std::runtime_error(std::string("SDL_GL_CreateContext failed: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window, context);
@@ -42,7 +49,6 @@ void GlTestContext::ensure()
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    ready = true;
 }
 
 Rgba glPixel(const bkf::Image& image, unsigned int x, unsigned int y)

@@ -46,7 +46,8 @@ public:
     void draw(PrimitiveType type, const Vertex* vertices, std::size_t count, const std::uint16_t* indices,
               std::size_t indexCount, RenderStates states = {});
 
-    /// Activates this target when another framebuffer is bound, and then applies its viewport.
+    /// Activates this target when another framebuffer is bound, and applies its viewport when GL holds
+    /// another target's one.
     void ensureActive();
 
     /// Later draws show the world through this view.

@@ -6,8 +6,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -206,6 +210,28 @@ TEST_F(AudioSystemTest, UndecodedBufferGivesNoChannelHandle)
     const auto handle = audio->playSound(broken, 1, bkf::TimeSpan::Zero, -1);
     EXPECT_EQ(handle->get().getChannel(), -1);
     EXPECT_EQ(audio->getLiveHandleCount(), 0u);
+}
+
+TEST_F(AudioSystemTest, SoundBufferLoadsFromFile)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("brelk-sound-" + std::to_string(::getpid()) + ".wav");
+    const auto wav = bktest::makeToneWav(SampleRate, 100);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    }
+    bkf::SoundBuffer buffer;
+    buffer.loadFromFile(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(buffer.getPath(), path);
+    ASSERT_NE(buffer.getHandle(), nullptr);
+    EXPECT_EQ(buffer.getHandle()->alen, 100u * 4u);
+
+    buffer.loadFromFile(path); // gone now
+    EXPECT_EQ(buffer.getHandle(), nullptr);
+    buffer.free();
+    EXPECT_EQ(buffer.getHandle(), nullptr);
 }
 
 TEST_F(AudioSystemTest, FadeInAndFadeOut)
