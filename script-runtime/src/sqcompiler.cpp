@@ -11,6 +11,7 @@
 #include "sqstate.h"
 #include "sqstring.h"
 #include "sqtable.h"
+#include "sqvm.h"
 
 namespace {
 
@@ -1579,4 +1580,20 @@ void SQCompiler::EmitLoadConstFloat(SQFloat value, SQInteger target) {
     static_assert(sizeof(bits) == sizeof(value), "float immediates are 32-bit patterns");
     std::memcpy(&bits, &value, sizeof(bits));
     fs->AddInstruction(OP_LOAD_FLOAT, target, bits);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The compile entry
+
+bool Compile(SQVM *vm, SQLEXREADFUNC reader, SQUserPointer readerData, const SQChar *sourceName,
+             SQObjectPtr &out, bool raiseError, bool lineInfo) {
+    SQSharedState *ss = _ss(vm);
+    const SQChar *name = sourceName ? sourceName : "unknown";
+    SQCompiler compiler(vm, ss, reader, readerData, name, raiseError, lineInfo);
+    if (compiler.Compile(out)) return true;
+    if (raiseError && ss->_compilererrorhandler) {
+        ss->_compilererrorhandler(vm, compiler.ErrorText(), name, compiler.ErrorLine(), compiler.ErrorColumn());
+    }
+    vm->lastError = SQString::Create(ss, compiler.ErrorText(), -1);
+    return false;
 }
