@@ -1,0 +1,213 @@
+#include <bkf/Application.h>
+#include <bkf/Event.h>
+#include <bkf/RenderTarget.h>
+#include <bkf/SdlSystem.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bkf::TimeSpan;
+
+constexpr std::int64_t Step = 170000;
+constexpr std::int64_t Ms = TimeSpan::TicksPerMillisecond;
+
+/// An application on a fake clock that moves only when a frame is rendered, by the next of the
+/// given frame durations (the last one repeats). It writes what happens into a log:
+/// R = rendered frame, U = update, Q = quit request, K = key event.
+class SampleApplication : public bkf::Application
+{
+public:
+    explicit SampleApplication(std::deque<std::int64_t> frameTicks) : m_frameTicks(std::move(frameTicks))
+    {
+        setClock([this] { return m_now; });
+    }
+
+    std::string log;
+    std::vector<float> framesPerSecond;
+    std::function<void(SampleApplication&, int update)> afterUpdate;
+    std::function<void(SampleApplication&)> afterInit;
+    int maxFrames{100};
+
+protected:
+    void onInit() override
+    {
+        bkf::WindowConfig config;
+        config.title = "Sample";
+        config.size = {160, 120};
+        config.verticalSync = false;
+        getWindow().init(config);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (afterInit)
+            afterInit(*this);
+    }
+
+    void onUpdate(const TimeSpan& elapsed) override
+    {
+        EXPECT_EQ(elapsed.getTicks(), Step);
+        log += 'U';
+        ++m_updates;
+        if (afterUpdate)
+            afterUpdate(*this, m_updates);
+    }
+
+    void onRender(bkf::RenderTarget& target) override
+    {
+        log += 'R';
+        framesPerSecond.push_back(getFramesPerSecond());
+        EXPECT_EQ(&target, &getRenderTarget());
+        m_now += TimeSpan(m_frameTicks.front());
+        if (m_frameTicks.size() > 1)
+            m_frameTicks.pop_front();
+        bkf::Application::onRender(target);
+        // A safety net: a test that forgets to quit must not spin forever.
+        if (getRenderedFrameCount() >= maxFrames)
+            bkf::Application::onQuit();
+    }
+
+    void onQuit() override
+    {
+        log += 'Q';
+        bkf::Application::onQuit();
+    }
+
+    void onEvent(bkf::Event& event) override
+    {
+        if (event.type == bkf::EventType::KeyPressed)
+            log += 'K';
+    }
+
+private:
+    TimeSpan m_now{1000 * TimeSpan::TicksPerSecond};
+    std::deque<std::int64_t> m_frameTicks;
+    int m_updates{0};
+};
+
+void pushQuit()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void pushKey()
+{
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_SPACE;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_PushEvent(&key);
+}
+
+TEST(ApplicationTest, FirstFrameBeforeFirstUpdateAndRemainderCarriedOver)
+{
+    // 50 ms per frame: 2 steps (34 ms) keep 16 ms, then 66 ms give 3 steps and keep 15 ms, ...
+    SampleApplication app({50 * Ms});
+    app.maxFrames = 5;
+    app.run();
+    EXPECT_EQ(app.log, "RUURUUURUUURUUUR");
+    EXPECT_EQ(app.getRenderedFrameCount(), 5);
+}
+
+TEST(ApplicationTest, AccumulatorMustExceedOneStep)
+{
+    SampleApplication app({Step, 1, 1});
+    app.maxFrames = 3;
+    app.run();
+    // Exactly 17 ms runs nothing; one tick more runs one step.
+    EXPECT_EQ(app.log, "RRUR");
+}
+
+TEST(ApplicationTest, QuitEventInFirstDrainEndsBeforeAnyFrame)
+{
+    SampleApplication app({50 * Ms});
+    app.afterInit = [](SampleApplication&) { pushQuit(); };
+    app.run();
+    EXPECT_EQ(app.log, "Q");
+    EXPECT_EQ(app.getRenderedFrameCount(), 0);
+}
+
+TEST(ApplicationTest, QuitFromUpdateLetsThePassFinish)
+{
+    // The second pass owes three steps; the first of them asks to quit.
+    SampleApplication app({3 * Step + 1});
+    app.afterUpdate = [](SampleApplication& self, int update) {
+        if (update == 1)
+            self.quit();
+    };
+    app.run();
+    EXPECT_EQ(app.log, "RUQUUR");
+}
+
+TEST(ApplicationTest, RunsKnownStepsAndQuitsOnPushedQuitEvent)
+{
+    // Two steps per pass; the fifth update pushes a key and a quit event, which the drain before
+    // the sixth update reads: the key goes to onEvent, the quit to onQuit, and the pass ends.
+    SampleApplication app({2 * Step + 1});
+    app.afterUpdate = [](SampleApplication&, int update) {
+        if (update == 5)
+        {
+            pushKey();
+            pushQuit();
+        }
+    };
+    app.run();
+    EXPECT_EQ(app.log, "RUURUURUKQUR");
+    EXPECT_EQ(app.getRenderedFrameCount(), 4);
+}
+
+TEST(ApplicationTest, FramesPerSecondMeasuredOverAtLeastOneSecond)
+{
+    SampleApplication app({250 * Ms});
+    app.maxFrames = 9;
+    app.run();
+    // The fifth pass sees one second: four frames counted. The count then restarts at one.
+    const std::vector<float> expected{0, 0, 0, 0, 4, 4, 4, 4, 4};
+    ASSERT_EQ(app.framesPerSecond.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ(app.framesPerSecond[i], expected[i]) << i;
+}
+
+TEST(ApplicationTest, RenderTargetIsTheWindowFramebuffer)
+{
+    SampleApplication app({50 * Ms});
+    app.maxFrames = 1;
+    app.run();
+    EXPECT_EQ(app.getRenderTarget().getHandle(), 0u);
+    EXPECT_EQ(app.getRenderTarget().getSize(), glm::ivec2(160, 120));
+    EXPECT_EQ(app.getWindow().getTitle(), "Sample");
+}
+
+TEST(ApplicationTest, SecondApplicationInOneProcessStartsAgain)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        SampleApplication app({50 * Ms});
+        app.maxFrames = 2;
+        app.run();
+        EXPECT_EQ(app.log, "RUUR") << "application " << i;
+    }
+    EXPECT_FALSE(bkf::priv::SdlSystem::isInitialized());
+}
+
+TEST(ApplicationTest, DisplaysAreListed)
+{
+    int count = 0;
+    const bkf::VideoDisplayIterator displays = bkf::Application::getVideoDisplays();
+    for (const bkf::VideoDisplay& display : displays)
+    {
+        EXPECT_EQ(display.getId(), count++);
+        EXPECT_GT(display.getBounds().getWidth(), 0);
+    }
+    EXPECT_GE(count, 1);
+    bkf::priv::SdlSystem::quit();
+}
+
+} // namespace
