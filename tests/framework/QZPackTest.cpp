@@ -88,7 +88,7 @@ TEST_P(QZPackVariants, ReadsEntriesByNameWithoutCase)
     QZPackValue room;
     room["name"] = "Hall";
     room["layers"] = QZPackValue{1, 2};
-    const std::string big = patterned(70000);
+    const std::string big = patterned(600000); // read in several pieces
     PackWriter writer(GetParam());
     writer.add("Boot.nut", "print(\"hello\")\n")
         .add("Empty.txt", "")
