@@ -11,6 +11,7 @@
 #include "sqstate.h"
 #include "sqstring.h"
 #include "sqtable.h"
+#include "sqvm.h"
 
 namespace {
 
@@ -39,7 +40,15 @@ SQInteger arithCharFor(SQInteger tok) {
     }
 }
 
+// Deepest nesting of statements and expressions; far beyond what scripts write.
+constexpr SQInteger kMaxNesting = 500;
+
 } // namespace
+
+SQCompiler::NestingGuard::NestingGuard(SQCompiler &c) : compiler(c) {
+    if (compiler.nesting >= kMaxNesting) compiler.Error("nesting too deep");
+    ++compiler.nesting;
+}
 
 SQCompiler::SQCompiler(SQVM *v, SQSharedState *ss, SQLEXREADFUNC rd, SQUserPointer rdData,
                        const SQChar *name, bool raise, bool lines)
@@ -225,6 +234,7 @@ SQObjectPtr SQCompiler::ScalarConstant() {
 // Statements
 
 void SQCompiler::Statement(bool closeFrame) {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     fs->AddLineInfos(lexer.currentLine, lineInfo, false);
     switch (token) {
@@ -734,6 +744,7 @@ void SQCompiler::CommaExpr() {
 }
 
 void SQCompiler::Expression() {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     const SQExpState saved = exprState;
     exprState = SQExpState();
@@ -851,6 +862,7 @@ void SQCompiler::ConditionalExp() {
 }
 
 void SQCompiler::ShortCircuit(SQOpcode op, void (SQCompiler::*rightSide)()) {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     const SQInteger first = fs->PopTarget();
     const SQInteger target = fs->PushTarget();
@@ -989,6 +1001,7 @@ bool SQCompiler::NeedGet() {
 }
 
 void SQCompiler::PrefixedExpr() {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     Factor();
     for (;;) {
@@ -1567,4 +1580,20 @@ void SQCompiler::EmitLoadConstFloat(SQFloat value, SQInteger target) {
     static_assert(sizeof(bits) == sizeof(value), "float immediates are 32-bit patterns");
     std::memcpy(&bits, &value, sizeof(bits));
     fs->AddInstruction(OP_LOAD_FLOAT, target, bits);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The compile entry
+
+bool Compile(SQVM *vm, SQLEXREADFUNC reader, SQUserPointer readerData, const SQChar *sourceName,
+             SQObjectPtr &out, bool raiseError, bool lineInfo) {
+    SQSharedState *ss = _ss(vm);
+    const SQChar *name = sourceName ? sourceName : "unknown";
+    SQCompiler compiler(vm, ss, reader, readerData, name, raiseError, lineInfo);
+    if (compiler.Compile(out)) return true;
+    if (raiseError && ss->_compilererrorhandler) {
+        ss->_compilererrorhandler(vm, compiler.ErrorText(), name, compiler.ErrorLine(), compiler.ErrorColumn());
+    }
+    vm->lastError = SQString::Create(ss, compiler.ErrorText(), -1);
+    return false;
 }
