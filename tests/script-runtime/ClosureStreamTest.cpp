@@ -2,6 +2,7 @@
 // and the refusal of short, malformed, oversized and unsafe streams.
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "ObjectTesting.h"
@@ -454,6 +455,34 @@ TEST_F(ClosureStreamTest, DeepNestingIsRefused)
     stream.insert(stream.end(), nested.begin(), nested.end());
     stream.insert(stream.end(), inner.end() - 4, inner.end());
     EXPECT_EQ(LoadError(stream), kCorrupted);
+}
+
+// Random damage anywhere in a stream: every load either fails with a message and returns
+// nothing, or gives a prototype that passes verification and saves again.
+TEST_F(ClosureStreamTest, RandomDamageIsRefusedOrHarmless)
+{
+    const Bytes good = Save(Build(Sample()));
+    std::mt19937 rng(20261214);
+    std::uniform_int_distribution<size_t> at(0, good.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255), edits(1, 4);
+    int refused = 0;
+    for (int round = 0; round < 10000; round++) {
+        Bytes b = good;
+        for (int e = edits(rng); e > 0; e--)
+            b[at(rng)] = static_cast<uint8_t>(byte(rng));
+        SQObjectPtr out;
+        std::string err = Load(b, out);
+        if (err.empty()) {
+            ASSERT_EQ(sq_type(out), OT_FUNCPROTO);
+            EXPECT_TRUE(_funcproto(out)->Verify(nullptr));
+            Save(out);
+        }
+        else {
+            EXPECT_EQ(sq_type(out), OT_NULL);
+            refused++;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(ClosureStreamTest, GetLine)
