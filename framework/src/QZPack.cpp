@@ -4,7 +4,14 @@
 #include <bkf/QZPackHashReader.h>
 
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,6 +25,106 @@ std::int32_t fromLittleEndian(const unsigned char* bytes)
                                      (static_cast<std::uint32_t>(bytes[1]) << 8) |
                                      (static_cast<std::uint32_t>(bytes[2]) << 16) |
                                      (static_cast<std::uint32_t>(bytes[3]) << 24));
+}
+
+/// Descrambles a buffer of a known total size in consecutive ranges, so that an entry can be descrambled
+/// piece by piece while it is read.
+///
+/// Pass 1 turns byte i (i >= 1) into x(i) XOR x(i - 1), with x(i) = b(i) XOR pad(i): the running key at i is
+/// step * i and the table repeats every 16 bytes, so the pad repeats every 256 bytes; x(0) is b(0) XOR M.
+/// Pass 2 flips the bytes 5, 6, 21, 22, ... (every i with i % 16 in {5, 6}), which also repeats every 256
+/// bytes. Both passes thus fold into one table: out(i) = b(i) XOR b(i - 1) XOR pad2(i % 256).
+class Descrambler
+{
+public:
+    Descrambler(int method, const QZPackKey& key, std::size_t size) : m_size(size), m_chainMask(key.chainMask)
+    {
+        const std::uint8_t step = method == 2 ? key.step2 : key.step;
+        const bool pairPass = method >= 1 && method <= 3;
+        for (std::size_t i = 0; i < 256; ++i)
+            m_pad[i] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(step * i) ^ key.table[i % 16]);
+        for (std::size_t i = 0; i < 256; ++i)
+        {
+            std::uint8_t value = m_pad[i] ^ m_pad[(i + 255) % 256];
+            if (pairPass && (i % 16 == 5 || i % 16 == 6))
+                value ^= key.pairMask;
+            m_pad2[i] = value;
+        }
+        // Extra copies so that a block can be read from any position in the table.
+        std::memcpy(m_pad2 + 256, m_pad2, sizeof m_pad2 - 256);
+    }
+
+    /// Descrambles b[begin, end); ranges must come in order, each starting where the last one ended.
+    void run(std::uint8_t* b, std::size_t begin, std::size_t end)
+    {
+        if (begin >= end)
+            return;
+        const std::uint8_t last = b[end - 1];
+        if (begin == 0)
+        {
+            m_before = b[0];
+            b[0] = static_cast<std::uint8_t>(b[0] ^ m_chainMask ^ static_cast<std::uint8_t>(m_size));
+            begin = 1;
+        }
+        if (begin < end)
+        {
+            range(b, begin, end);
+            if (begin == 1)
+                b[1] ^= static_cast<std::uint8_t>(m_pad[0] ^ m_chainMask); // x(0) is b(0) XOR M
+        }
+        m_before = last;
+    }
+
+private:
+    static constexpr std::size_t Block = 16;
+
+    // Works downward so that b(i - 1) is still the scrambled byte when byte i is computed; byte `begin`
+    // takes the scrambled byte before the range from m_before.
+    void range(std::uint8_t* b, std::size_t begin, std::size_t end) const
+    {
+        std::size_t i = end;
+#if defined(__SSE2__)
+        while (i >= begin + 1 + Block)
+        {
+            i -= Block;
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 1));
+            const __m128i pad = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pad2 + (i & 255)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), _mm_xor_si128(_mm_xor_si128(here, before), pad));
+        }
+#endif
+        while (i > begin + 1)
+        {
+            --i;
+            b[i] = static_cast<std::uint8_t>(b[i] ^ b[i - 1] ^ m_pad2[i & 255]);
+        }
+        b[begin] = static_cast<std::uint8_t>(b[begin] ^ m_before ^ m_pad2[begin & 255]);
+    }
+
+    std::size_t m_size;
+    std::uint8_t m_chainMask;
+    std::uint8_t m_before{0};
+    std::uint8_t m_pad[256];
+    std::uint8_t m_pad2[256 + Block];
+};
+
+/// Large entries get fresh memory from the system; asking for huge pages before it is first touched
+/// saves most of the page faults (a hint only: nothing changes where the system does not follow it).
+void adviseHugePages(char* data, std::size_t size)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr std::size_t HugePage = 2u << 20;
+    if (size < 2 * HugePage)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + pageSize - 1) / pageSize * pageSize;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) / pageSize * pageSize;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 } // namespace
@@ -111,11 +218,24 @@ std::vector<char> QZPack::readEntry(const std::string& name) const
     if (entry.offset < 0 || static_cast<std::int64_t>(entry.offset) + entry.size > m_length)
         throw std::logic_error("QZPack entry '" + name + "' out of range");
 
-    std::vector<char> bytes(static_cast<std::size_t>(entry.size) + 1);
+    const auto size = static_cast<std::size_t>(entry.size);
+    std::vector<char> bytes;
+    bytes.reserve(size + 1);
+    adviseHugePages(bytes.data(), size + 1);
+    bytes.resize(size + 1);
     m_input.clear();
     m_input.seekg(entry.offset);
-    m_input.read(bytes.data(), entry.size);
-    decodeUnbreakableXor(bytes.data(), static_cast<std::size_t>(entry.size));
+    // Read and descramble piece by piece, so that each piece is descrambled while it is in the cache.
+    constexpr std::size_t Piece = 256 * 1024;
+    Descrambler descrambler(m_method, m_key, size);
+    for (std::size_t done = 0; done < size;)
+    {
+        const std::size_t piece = std::min(Piece, size - done);
+        // A file that ends early leaves zeros.
+        m_input.read(bytes.data() + done, static_cast<std::streamsize>(piece));
+        descrambler.run(reinterpret_cast<std::uint8_t*>(bytes.data()), done, done + piece);
+        done += piece;
+    }
     return bytes;
 }
 
@@ -134,52 +254,8 @@ char* QZPack::decodeUnbreakableXor(char* buffer, std::size_t size) const
 
 void QZPack::decode(char* buffer, std::size_t size, int method, const QZPackKey& key)
 {
-    if (size == 0)
-        return;
-    auto* b = reinterpret_cast<std::uint8_t*>(buffer);
-
-    // Pass 1: a running key and the table, chained through the previous byte.
-    std::uint8_t prev = b[0] ^ key.chainMask;
-    b[0] = static_cast<std::uint8_t>(b[0] ^ key.chainMask ^ static_cast<std::uint8_t>(size));
-    const std::uint8_t step = method == 2 ? key.step2 : key.step;
-    // The running key at position i is step * i and the table repeats every 16 bytes, so their sum repeats
-    // every 256 bytes; the pad holds 8 more bytes so that a word can be read from any place in it.
-    std::uint8_t pad[256 + 8];
-    for (std::size_t i = 0; i < sizeof pad; ++i)
-        pad[i] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(step * (i & 255)) ^ key.table[i & 15]);
-
-    std::size_t i = 1;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Eight bytes at a time: x = b ^ pad, and each output byte is x ^ the previous x.
-    for (; i + 8 <= size; i += 8)
-    {
-        std::uint64_t word;
-        std::uint64_t mask;
-        std::memcpy(&word, b + i, 8);
-        std::memcpy(&mask, pad + (i & 255), 8);
-        const std::uint64_t x = word ^ mask;
-        const std::uint64_t out = x ^ ((x << 8) | prev);
-        prev = static_cast<std::uint8_t>(x >> 56);
-        std::memcpy(b + i, &out, 8);
-    }
-#endif
-    for (; i < size; ++i)
-    {
-        const auto x = static_cast<std::uint8_t>(b[i] ^ pad[i & 255]);
-        b[i] = x ^ prev;
-        prev = x;
-    }
-
-    // Pass 2: every 16th byte from 5, and the one after it.
-    if (method >= 1 && method <= 3 && size > 5)
-    {
-        for (std::size_t j = 5; j < size; j += 16)
-        {
-            b[j] ^= key.pairMask;
-            if (j + 1 < size)
-                b[j + 1] ^= key.pairMask;
-        }
-    }
+    Descrambler descrambler(method, key, size);
+    descrambler.run(reinterpret_cast<std::uint8_t*>(buffer), 0, size);
 }
 
 } // namespace bkf

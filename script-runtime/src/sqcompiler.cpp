@@ -11,6 +11,7 @@
 #include "sqstate.h"
 #include "sqstring.h"
 #include "sqtable.h"
+#include "sqvm.h"
 
 namespace {
 
@@ -39,7 +40,15 @@ SQInteger arithCharFor(SQInteger tok) {
     }
 }
 
+// Deepest nesting of statements and expressions; far beyond what scripts write.
+constexpr SQInteger kMaxNesting = 500;
+
 } // namespace
+
+SQCompiler::NestingGuard::NestingGuard(SQCompiler &c) : compiler(c) {
+    if (compiler.nesting >= kMaxNesting) compiler.Error("nesting too deep");
+    ++compiler.nesting;
+}
 
 SQCompiler::SQCompiler(SQVM *v, SQSharedState *ss, SQLEXREADFUNC rd, SQUserPointer rdData,
                        const SQChar *name, bool raise, bool lines)
@@ -162,9 +171,11 @@ void SQCompiler::EndScopeNoClose(SQInteger saved) {
     scopeStart = saved;
 }
 
-void SQCompiler::CloseOutersForJump() {
-    if (funcState->GetStackSize() != scopeStart && funcState->CountOuters(scopeStart) > 0) {
-        funcState->AddInstruction(OP_CLOSE_OUTERS, 0, scopeStart);
+// A break or continue leaves every scope opened inside the loop or switch, not only the
+// innermost one: the captured locals of all of them are closed before the jump.
+void SQCompiler::CloseOutersForJump(SQInteger level) {
+    if (funcState->GetStackSize() != level && funcState->CountOuters(level) > 0) {
+        funcState->AddInstruction(OP_CLOSE_OUTERS, 0, level);
     }
 }
 
@@ -172,6 +183,8 @@ SQCompiler::Breakable SQCompiler::BeginBreakable() {
     Breakable b{funcState->unresolvedBreaks.size(), funcState->unresolvedContinues.size()};
     funcState->breakTargets.push_back(0);
     funcState->continueTargets.push_back(0);
+    funcState->breakStackSizes.push_back(funcState->GetStackSize());
+    funcState->continueStackSizes.push_back(funcState->GetStackSize());
     return b;
 }
 
@@ -180,6 +193,8 @@ void SQCompiler::EndBreakable(Breakable b, SQInteger continueTarget) {
     ResolveBreaks(funcState->unresolvedBreaks.size() - b.breaks);
     funcState->breakTargets.pop_back();
     funcState->continueTargets.pop_back();
+    funcState->breakStackSizes.pop_back();
+    funcState->continueStackSizes.pop_back();
 }
 
 void SQCompiler::ResolveBreaks(SQUnsignedInteger count) {
@@ -225,6 +240,7 @@ SQObjectPtr SQCompiler::ScalarConstant() {
 // Statements
 
 void SQCompiler::Statement(bool closeFrame) {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     fs->AddLineInfos(lexer.currentLine, lineInfo, false);
     switch (token) {
@@ -313,8 +329,9 @@ void SQCompiler::WhileStatement() {
     Expect('(');
     CommaExpr();
     Expect(')');
+    const SQInteger condition = fs->PopTarget();
     const Breakable b = BeginBreakable();
-    fs->AddInstruction(OP_JUMP_IF_FALSE, fs->PopTarget());
+    fs->AddInstruction(OP_JUMP_IF_FALSE, condition);
     const SQInteger exitJump = fs->LastPos();
     SQInteger saved;
     BeginScope(saved);
@@ -445,6 +462,7 @@ void SQCompiler::SwitchStatement() {
     const SQInteger value = fs->TopTarget();
     const SQUnsignedInteger breaksBefore = fs->unresolvedBreaks.size();
     fs->breakTargets.push_back(0);
+    fs->breakStackSizes.push_back(fs->GetStackSize());
 
     bool first = true;
     SQInteger toNextTest = -1;
@@ -485,13 +503,14 @@ void SQCompiler::SwitchStatement() {
     fs->PopTarget();
     ResolveBreaks(fs->unresolvedBreaks.size() - breaksBefore);
     fs->breakTargets.pop_back();
+    fs->breakStackSizes.pop_back();
 }
 
 void SQCompiler::BreakStatement() {
     SQFuncState *fs = funcState;
     if (fs->breakTargets.size() == 0) Error("'break' has to be in a loop block");
     if (fs->breakTargets.back() > 0) fs->AddInstruction(OP_POP_TRAP, fs->breakTargets.back(), 0);
-    CloseOutersForJump();
+    CloseOutersForJump(fs->breakStackSizes.back());
     fs->AddInstruction(OP_JUMP, 0, -1234);
     fs->unresolvedBreaks.push_back(fs->LastPos());
     Lex();
@@ -501,7 +520,7 @@ void SQCompiler::ContinueStatement() {
     SQFuncState *fs = funcState;
     if (fs->continueTargets.size() == 0) Error("'continue' has to be in a loop block");
     if (fs->continueTargets.back() > 0) fs->AddInstruction(OP_POP_TRAP, fs->continueTargets.back(), 0);
-    CloseOutersForJump();
+    CloseOutersForJump(fs->continueStackSizes.back());
     fs->AddInstruction(OP_JUMP, 0, -1234);
     fs->unresolvedContinues.push_back(fs->LastPos());
     Lex();
@@ -734,6 +753,7 @@ void SQCompiler::CommaExpr() {
 }
 
 void SQCompiler::Expression() {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     const SQExpState saved = exprState;
     exprState = SQExpState();
@@ -851,6 +871,7 @@ void SQCompiler::ConditionalExp() {
 }
 
 void SQCompiler::ShortCircuit(SQOpcode op, void (SQCompiler::*rightSide)()) {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     const SQInteger first = fs->PopTarget();
     const SQInteger target = fs->PushTarget();
@@ -989,6 +1010,7 @@ bool SQCompiler::NeedGet() {
 }
 
 void SQCompiler::PrefixedExpr() {
+    const NestingGuard guard(*this);
     SQFuncState *fs = funcState;
     Factor();
     for (;;) {
@@ -1567,4 +1589,20 @@ void SQCompiler::EmitLoadConstFloat(SQFloat value, SQInteger target) {
     static_assert(sizeof(bits) == sizeof(value), "float immediates are 32-bit patterns");
     std::memcpy(&bits, &value, sizeof(bits));
     fs->AddInstruction(OP_LOAD_FLOAT, target, bits);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The compile entry
+
+bool Compile(SQVM *vm, SQLEXREADFUNC reader, SQUserPointer readerData, const SQChar *sourceName,
+             SQObjectPtr &out, bool raiseError, bool lineInfo) {
+    SQSharedState *ss = _ss(vm);
+    const SQChar *name = sourceName ? sourceName : "unknown";
+    SQCompiler compiler(vm, ss, reader, readerData, name, raiseError, lineInfo);
+    if (compiler.Compile(out)) return true;
+    if (raiseError && ss->_compilererrorhandler) {
+        ss->_compilererrorhandler(vm, compiler.ErrorText(), name, compiler.ErrorLine(), compiler.ErrorColumn());
+    }
+    vm->lastError = SQString::Create(ss, compiler.ErrorText(), -1);
+    return false;
 }

@@ -47,6 +47,14 @@ public:
     SQInteger ErrorColumn() const { return lexer.currentColumn; }
 
 private:
+    // Counts the recursion of statements and expressions, so that a deeply nested source ends
+    // in a compile error instead of exhausting the stack.
+    struct NestingGuard {
+        explicit NestingGuard(SQCompiler &c);
+        ~NestingGuard() { --compiler.nesting; }
+        SQCompiler &compiler;
+    };
+
     struct Breakable {
         SQUnsignedInteger breaks;
         SQUnsignedInteger continues;
@@ -60,7 +68,7 @@ private:
     void BeginScope(SQInteger &saved);
     void EndScope(SQInteger saved);
     void EndScopeNoClose(SQInteger saved);
-    void CloseOutersForJump();
+    void CloseOutersForJump(SQInteger level);
     Breakable BeginBreakable();
     void EndBreakable(Breakable b, SQInteger continueTarget);
     void ResolveBreaks(SQUnsignedInteger count);
@@ -131,6 +139,7 @@ private:
     bool raiseError;
     SQExpState exprState;
     SQInteger scopeStart = 0;
+    SQInteger nesting = 0;
     SQChar errorText[256] = {};
     SQVM *vm;
     SQSharedState *sharedState;

@@ -317,7 +317,10 @@ SQInteger SQSharedState::CollectGarbage(SQVM* vm)
     SQCollectable* tchain = nullptr;
     RunMark(vm, &tchain);
 
-    // what stayed on the chain is unreachable: finalizing breaks its cycles
+    // what stayed on the chain is unreachable: finalizing breaks its cycles. Every unreachable
+    // object counts, also those freed by reference counting while others are finalized.
+    for (SQCollectable* u = _gc_chain; u; u = u->_next)
+        n++;
     SQCollectable* t = _gc_chain;
     if (t) {
         t->_uiRef++;
@@ -329,7 +332,6 @@ SQInteger SQSharedState::CollectGarbage(SQVM* vm)
             if (--t->_uiRef == 0)
                 t->Release();
             t = nx;
-            n++;
         }
     }
     for (t = tchain; t; t = t->_next)

@@ -62,13 +62,6 @@ std::string entryText(const std::vector<char>& bytes)
     return std::string(bytes.begin(), bytes.end() - 1);
 }
 
-std::string dictionaryBytes(const QZPackValue& value)
-{
-    std::stringstream stream;
-    bkf::QZPackHashWriter::write(value, stream);
-    return stream.str();
-}
-
 std::string patterned(std::size_t size)
 {
     std::string bytes(size, '\0');
@@ -88,11 +81,11 @@ TEST_P(QZPackVariants, ReadsEntriesByNameWithoutCase)
     QZPackValue room;
     room["name"] = "Hall";
     room["layers"] = QZPackValue{1, 2};
-    const std::string big = patterned(70000);
+    const std::string big = patterned(600000); // read in several pieces
     PackWriter writer(GetParam());
     writer.add("Boot.nut", "print(\"hello\")\n")
         .add("Empty.txt", "")
-        .add("Hall.klemp", dictionaryBytes(room))
+        .addHash("Hall.klemp", room)
         .add("big.bin", big)
         .add("odd sizes 1", "x");
     TempPack file;

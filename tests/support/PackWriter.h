@@ -70,6 +70,14 @@ public:
         return *this;
     }
 
+    /// Adds an entry holding a value tree written as a binary dictionary (room descriptions, costumes, ...).
+    PackWriter& addHash(std::string name, const bkf::QZPackValue& value)
+    {
+        std::stringstream dictionary;
+        bkf::QZPackHashWriter::write(value, dictionary);
+        return add(std::move(name), dictionary.str());
+    }
+
     /// The directory listing every entry with the offset and size it gets in the archive.
     bkf::QZPackValue directory() const
     {
