@@ -342,3 +342,58 @@ TEST_F(SqBaseLib, GeneratorClassInstanceAndWeakRefDelegates)
         {"(function() { local w = {}.weakref(); return w.ref(); })()", "null"},
     });
 }
+
+TEST_F(SqBaseLib, HandlersHooksAndSuspension)
+{
+    // a script error handler sees the error of a failed call made with error reporting
+    EXPECT_EQ(exec("local seen = []; seterrorhandler(function(e) { seen.append(e); });"
+                   "try { (function() { throw \"oops\"; }).call(this); } catch (e) {} seterrorhandler(null); return seen;"),
+              "[s:oops]");
+    EXPECT_EQ(exec("seterrorhandler(5); return 1;"), "i:1"); // other types are ignored
+    EXPECT_EQ(exec("local lines = []; enabledebuginfo(true);"
+                   "local f = compilestring(\"local a = 1;\\nlocal b = 2;\");"
+                   "setdebughook(function(type, src, line, name) { if (type == 'l') lines.append(line); });"
+                   "f(); setdebughook(null); enabledebuginfo(false); return lines;"),
+              "[i:1,i:2]");
+    EXPECT_EQ(eval("suspend()"), "error: cannot suspend through native calls/metamethods");
+    EXPECT_EQ(exec("local t = newthread(function() { return [1, 2].map(function(x) { return suspend(x); }); });"
+                   "return t.call();"),
+              "error: cannot suspend through native calls/metamethods");
+    EXPECT_EQ(exec("local t = newthread(function() { return suspend(); }); return [t.call(), t.getstatus()];"),
+              "[null,s:suspended]");
+    EXPECT_EQ(exec("local t = newthread(function() { return getstackinfos(1).func; }); return t.call();"), "s:unknown");
+    EXPECT_EQ(exec("local t = null; t = newthread(function() { return t.getstatus(); }); return t.call();"),
+              "s:running");
+    EXPECT_EQ(exec("local t = null; t = newthread(function() { return t.wakeup(); }); return t.call();"),
+              "error: cannot wakeup a running thread");
+    EXPECT_EQ(eval("dummy()"), "null");
+    EXPECT_EQ(eval("getconsttable() == getconsttable()"), "b:true");
+}
+
+TEST_F(SqBaseLib, RawAccessOnClassesAndInstances)
+{
+    expectEvals({
+        {"(function() { local C = class { x = 1; function f() { return 2; } }; local i = C();"
+         "i.rawset(\"x\", 5); return [i.rawget(\"x\"), i.rawin(\"f\"), i.rawin(\"y\"), C.rawget(\"f\")()]; })()",
+         "[i:5,b:true,b:false,i:2]"},
+        {"(function() { local C = class { x = 1 }; return C().rawget(\"nope\"); })()", "error: the index doesn't exist"},
+        {"(function() { local C = class { x = 1 }; C().rawset(\"nope\", 1); })()",
+         "error: the index 'nope' does not exist"},
+        {"(function() { local C = class { </ a = 1 /> x = 1 }; local old = C.setattributes(\"x\", {b = 2});"
+         "return [old, C.getattributes(\"x\")]; })()",
+         "[{a=i:1},{b=i:2}]"},
+        {"(function() { local C = class {}; C.setattributes(null, {c = 3}); return C.getattributes(null); })()",
+         "{c=i:3}"},
+        {"(function() { local C = class { x = 1 }; return C.setattributes(\"y\", {}); })()", "error: wrong index"},
+        {"(function() { local B = class {}; local D = class extends B {}; return D.getbase() == B; })()", "b:true"},
+        {"(function() { local C = class { function _tostring() { return \"C!\"; } }; return C().tostring(); })()",
+         "s:C!"},
+        {"{}.setdelegate({ _tostring = function() { return \"T!\"; } }).tostring()", "s:T!"},
+        {"(function() { local d = {}; return {}.setdelegate(d).getdelegate() == d; })()", "b:true"},
+        {"{}.setdelegate({}).setdelegate(null).getdelegate()", "null"},
+        {"{}.setdelegate(3)", "error: parameter 1 has an invalid type 'integer' ; expected: 'table|null'"},
+        {"(function() { local a = [1]; return a.weakref().ref() == a; })()", "b:true"},
+        {"(function() { local f = function() {}; return f.weakref().ref() == f; })()", "b:true"},
+        {"(function() { local t = {}; local w = t.weakref(); return w.weakref() == w; })()", "b:true"},
+    });
+}
