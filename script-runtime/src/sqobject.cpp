@@ -143,6 +143,8 @@ void SQCollectable::AddToChain(SQCollectable** chain, SQCollectable* c)
 
 void SQCollectable::RemoveFromChain(SQCollectable** chain, SQCollectable* c)
 {
+    if (!c->_prev && *chain != c)
+        return; // not on this chain: unlinking would cut it
     if (c->_prev)
         c->_prev->_next = c->_next;
     else
