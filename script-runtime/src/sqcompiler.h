@@ -68,7 +68,7 @@ private:
     void BeginScope(SQInteger &saved);
     void EndScope(SQInteger saved);
     void EndScopeNoClose(SQInteger saved);
-    void CloseOutersForJump();
+    void CloseOutersForJump(SQInteger level);
     Breakable BeginBreakable();
     void EndBreakable(Breakable b, SQInteger continueTarget);
     void ResolveBreaks(SQUnsignedInteger count);
