@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <utility>
 
 namespace bkf {
 
@@ -121,26 +121,41 @@ struct PathFinder::Geometry
         polygon.maxX = *std::max_element(maxX.begin() + first, maxX.begin() + last) + EdgeReach;
         polygon.minY = *std::min_element(minY.begin() + first, minY.begin() + last) - EdgeReach;
         polygon.maxY = *std::max_element(maxY.begin() + first, maxY.begin() + last) + EdgeReach;
-        const std::size_t columns = std::max<std::size_t>(1, polygon.edgeCount / 4);
-        polygon.columnScale = static_cast<float>(columns) / (polygon.maxX - polygon.minX);
-        polygon.columnStart.assign(columns + 1, 0);
 
-        // Two passes: count, then fill, each edge into every column its widened x range meets.
-        std::vector<std::uint32_t> counts(columns, 0);
-        const auto forEachColumn = [&](std::size_t k, auto&& f) {
-            const std::size_t low = polygon.column(minX[k] - EdgeReach);
-            const std::size_t high = polygon.column(maxX[k] + EdgeReach);
-            for (std::size_t c = low; c <= high; ++c)
-                f(c);
+        const auto layOut = [&](std::size_t columns) {
+            polygon.columnScale = static_cast<float>(columns) / (polygon.maxX - polygon.minX);
+            polygon.columnStart.assign(columns + 1, 0);
         };
-        for (std::size_t k = first; k < last; ++k)
-            forEachColumn(k, [&](std::size_t c) { ++counts[c]; });
+        const auto columnRange = [&](std::size_t k) {
+            return std::pair{polygon.column(minX[k] - EdgeReach), polygon.column(maxX[k] + EdgeReach)};
+        };
+        // About four edges per column. Should the edges span so many columns that the lists would
+        // grow far beyond the edge count (long edges across the whole polygon), one column it is.
+        layOut(std::max<std::size_t>(1, polygon.edgeCount / 4));
+        std::size_t entries = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [low, high] = columnRange(k);
+            entries += high - low + 1;
+        }
+        if (entries > 16 * polygon.edgeCount + 64)
+            layOut(1);
+
+        const std::size_t columns = polygon.columnStart.size() - 1;
+        std::vector<std::uint32_t> counts(columns, 0);
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [low, high] = columnRange(k);
+            for (std::size_t c = low; c <= high; ++c)
+                ++counts[c];
+        }
         for (std::size_t c = 0; c < columns; ++c)
             polygon.columnStart[c + 1] = polygon.columnStart[c] + counts[c];
         polygon.columnEdges.resize(polygon.columnStart[columns]);
         std::vector<std::uint32_t> fill(polygon.columnStart.begin(), polygon.columnStart.end() - 1);
-        for (std::size_t k = first; k < last; ++k)
-            forEachColumn(k, [&](std::size_t c) { polygon.columnEdges[fill[c]++] = static_cast<std::uint32_t>(k); });
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [low, high] = columnRange(k);
+            for (std::size_t c = low; c <= high; ++c)
+                polygon.columnEdges[fill[c]++] = static_cast<std::uint32_t>(k);
+        }
     }
 
     /// `Walkbox::inside` over the stored edges. Only the edges whose widened x range holds the
@@ -272,27 +287,45 @@ struct PathFinder::Geometry
         const float top = *std::max_element(maxY.begin(), maxY.end()) + GridMargin;
         const float width = right - left;
         const float height = top - bottom;
-        // About one cell per edge, square, at most 256 along a side.
-        const float cells = 1.0f * static_cast<float>(ax.size());
-        cellSize = std::max({std::sqrt(width * height / cells), width / 256.0f, height / 256.0f, 1.0f});
-        inverseCellSize = 1.0f / cellSize;
         gridX = left;
         gridY = bottom;
-        gridColumns = std::max(1, static_cast<int>(std::ceil(width / cellSize)));
-        gridRows = std::max(1, static_cast<int>(std::ceil(height / cellSize)));
+
+        const auto layOut = [&](float size) {
+            cellSize = size;
+            inverseCellSize = 1.0f / cellSize;
+            gridColumns = std::max(1, static_cast<int>(std::ceil(width / cellSize)));
+            gridRows = std::max(1, static_cast<int>(std::ceil(height / cellSize)));
+        };
+        struct Range
+        {
+            int c0, c1, r0, r1;
+        };
+        const auto cellRange = [&](std::size_t k) {
+            return Range{gridColumn(minX[k] - GridMargin), gridColumn(maxX[k] + GridMargin),
+                         gridRow(minY[k] - GridMargin), gridRow(maxY[k] + GridMargin)};
+        };
+        // About one square cell per edge, at most 256 along a side. Should the edges span so many
+        // cells that the lists would grow far beyond the edge count, one cell holds them all.
+        const float cells = static_cast<float>(ax.size());
+        layOut(std::max({std::sqrt(width * height / cells), width / 256.0f, height / 256.0f, 1.0f}));
+        std::size_t entries = 0;
+        for (std::size_t k = 0; k < ax.size(); ++k) {
+            const Range r = cellRange(k);
+            entries += static_cast<std::size_t>(r.c1 - r.c0 + 1) * static_cast<std::size_t>(r.r1 - r.r0 + 1);
+        }
+        if (entries > 16 * ax.size() + 1024)
+            layOut(std::max({width, height, 1.0f}));
 
         const std::size_t cellCount = static_cast<std::size_t>(gridColumns) * static_cast<std::size_t>(gridRows);
-        std::vector<std::uint32_t> counts(cellCount, 0);
         const auto forEachCell = [&](std::size_t k, auto&& f) {
-            const int c0 = gridColumn(minX[k] - GridMargin);
-            const int c1 = gridColumn(maxX[k] + GridMargin);
-            const int r0 = gridRow(minY[k] - GridMargin);
-            const int r1 = gridRow(maxY[k] + GridMargin);
-            for (int r = r0; r <= r1; ++r) {
-                for (int c = c0; c <= c1; ++c)
-                    f(static_cast<std::size_t>(r) * gridColumns + static_cast<std::size_t>(c));
+            const Range r = cellRange(k);
+            for (int row = r.r0; row <= r.r1; ++row) {
+                for (int column = r.c0; column <= r.c1; ++column)
+                    f(static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns) +
+                      static_cast<std::size_t>(column));
             }
         };
+        std::vector<std::uint32_t> counts(cellCount, 0);
         for (std::size_t k = 0; k < ax.size(); ++k)
             forEachCell(k, [&](std::size_t cell) { ++counts[cell]; });
         cellStart.assign(cellCount + 1, 0);
