@@ -59,9 +59,10 @@ struct PathFinder::Geometry
     // An edge whose two ends are farther than this on one side of a sight line cannot touch it; the
     // margin dwarfs the rounding of the float arithmetic at the room's coordinates.
     float sideMargin{0.05f};
-    // A uniform grid over all edges: each cell lists the edges whose box, widened by GridMargin,
-    // meets it (an edge can be listed in several cells).
-    static constexpr float GridMargin = 1.0f;
+    // A uniform grid over all edges: each cell lists the edges whose box, widened by gridMargin,
+    // meets it (an edge can be listed in several cells). The margin covers every edge that can
+    // touch a sight and the rounding of the walk along it.
+    float gridMargin{1.0f};
     float gridX{0.0f}, gridY{0.0f}, cellSize{1.0f}, inverseCellSize{1.0f};
     int gridColumns{1}, gridRows{1};
     struct CellEdge
@@ -110,6 +111,7 @@ struct PathFinder::Geometry
             polygons.push_back(std::move(polygon));
         }
         sideMargin = 0.05f + 1e-5f * magnitude;
+        gridMargin = 1.0f + 1e-4f * magnitude;
         buildGrid();
     }
 
@@ -226,8 +228,8 @@ struct PathFinder::Geometry
 
         // Walk the grid columns that the sight (widened by the grid margin) passes, and in each the
         // rows between the lowest and highest y of the sight inside that column.
-        const float left = sight.minX - GridMargin;
-        const float right = sight.maxX + GridMargin;
+        const float left = sight.minX - gridMargin;
+        const float right = sight.maxX + gridMargin;
         const int firstColumn = gridColumn(left);
         const int lastColumn = gridColumn(right);
         const float dx = sight.end.x - sight.start.x;
@@ -239,8 +241,8 @@ struct PathFinder::Geometry
             float high = sight.maxY;
             if (!steep) {
                 // The part of the sight inside this column's x range (widened).
-                const float x0 = std::max(left, gridX + static_cast<float>(column) * cellSize - GridMargin);
-                const float x1 = std::min(right, gridX + static_cast<float>(column + 1) * cellSize + GridMargin);
+                const float x0 = std::max(left, gridX + static_cast<float>(column) * cellSize - gridMargin);
+                const float x1 = std::min(right, gridX + static_cast<float>(column + 1) * cellSize + gridMargin);
                 const float t0 = std::clamp((x0 - sight.start.x) * inverseDx, 0.0f, 1.0f);
                 const float t1 = std::clamp((x1 - sight.start.x) * inverseDx, 0.0f, 1.0f);
                 const float y0 = sight.start.y + t0 * dy;
@@ -248,8 +250,8 @@ struct PathFinder::Geometry
                 low = std::max(low, std::min(y0, y1));
                 high = std::min(high, std::max(y0, y1));
             }
-            const int firstRow = gridRow(low - GridMargin);
-            const int lastRow = gridRow(high + GridMargin);
+            const int firstRow = gridRow(low - gridMargin);
+            const int lastRow = gridRow(high + gridMargin);
             for (int row = firstRow; row <= lastRow; ++row) {
                 const std::size_t cell = static_cast<std::size_t>(row) * gridColumns + static_cast<std::size_t>(column);
                 for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
@@ -281,10 +283,10 @@ struct PathFinder::Geometry
     {
         if (ax.empty())
             return;
-        const float left = *std::min_element(minX.begin(), minX.end()) - GridMargin;
-        const float right = *std::max_element(maxX.begin(), maxX.end()) + GridMargin;
-        const float bottom = *std::min_element(minY.begin(), minY.end()) - GridMargin;
-        const float top = *std::max_element(maxY.begin(), maxY.end()) + GridMargin;
+        const float left = *std::min_element(minX.begin(), minX.end()) - gridMargin;
+        const float right = *std::max_element(maxX.begin(), maxX.end()) + gridMargin;
+        const float bottom = *std::min_element(minY.begin(), minY.end()) - gridMargin;
+        const float top = *std::max_element(maxY.begin(), maxY.end()) + gridMargin;
         const float width = right - left;
         const float height = top - bottom;
         gridX = left;
@@ -301,8 +303,8 @@ struct PathFinder::Geometry
             int c0, c1, r0, r1;
         };
         const auto cellRange = [&](std::size_t k) {
-            return Range{gridColumn(minX[k] - GridMargin), gridColumn(maxX[k] + GridMargin),
-                         gridRow(minY[k] - GridMargin), gridRow(maxY[k] + GridMargin)};
+            return Range{gridColumn(minX[k] - gridMargin), gridColumn(maxX[k] + gridMargin),
+                         gridRow(minY[k] - gridMargin), gridRow(maxY[k] + gridMargin)};
         };
         // About one square cell per edge, at most 256 along a side. Should the edges span so many
         // cells that the lists would grow far beyond the edge count, one cell holds them all.
