@@ -19,24 +19,6 @@ namespace {
 
 constexpr double Tolerance = 1e-9;
 
-/// The largest float f with (double)f <= v.
-float floatAtMost(double v)
-{
-    float f = static_cast<float>(v);
-    while (static_cast<double>(f) > v)
-        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
-}
-
-/// The smallest float f with (double)f >= v.
-float floatAtLeast(double v)
-{
-    float f = static_cast<float>(v);
-    while (static_cast<double>(f) < v)
-        f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
-}
-
 } // namespace
 
 /// Every edge of every walkbox in flat arrays, for the line-of-sight and point-in-polygon tests that
@@ -82,8 +64,14 @@ struct PathFinder::Geometry
     static constexpr float GridMargin = 1.0f;
     float gridX{0.0f}, gridY{0.0f}, cellSize{1.0f}, inverseCellSize{1.0f};
     int gridColumns{1}, gridRows{1};
+    struct CellEdge
+    {
+        float minX, minY, maxX, maxY;
+        float ax, ay, bx, by;
+        std::uint32_t edge;
+    };
     std::vector<std::uint32_t> cellStart{0, 0};
-    std::vector<std::uint32_t> cellEdges;
+    std::vector<CellEdge> cellEdges; // copies, so that a cell's edges lie side by side
 
     explicit Geometry(const std::vector<Walkbox>& walkboxes)
     {
@@ -206,22 +194,19 @@ struct PathFinder::Geometry
     /// sight's path can: the cells of the grid along it hold them.
     bool blockedByEdge(const Segment& sight) const
     {
-        // Bounding boxes overlap when each one's minimum is at most the other's maximum + 1e-9;
-        // these bounds give the same answer in plain float comparisons.
-        const float edgeMinXAtMost = floatAtMost(static_cast<double>(sight.maxX) + Tolerance);
-        const float edgeMinYAtMost = floatAtMost(static_cast<double>(sight.maxY) + Tolerance);
-        const float edgeMaxXAtLeast = floatAtLeast(static_cast<double>(sight.minX) - Tolerance);
-        const float edgeMaxYAtLeast = floatAtLeast(static_cast<double>(sight.minY) - Tolerance);
-        const auto candidate = [&](std::uint32_t k) {
-            if (minX[k] > edgeMinXAtMost || maxX[k] < edgeMaxXAtLeast || minY[k] > edgeMinYAtMost ||
-                maxY[k] < edgeMaxYAtLeast)
-                return false;
-            // Both ends clearly on one side of the sight's line: no contact.
-            const float da = sight.a * ax[k] + sight.b * ay[k] + sight.c;
-            const float db = sight.a * bx[k] + sight.b * by[k] + sight.c;
-            if ((da > sideMargin && db > sideMargin) || (da < -sideMargin && db < -sideMargin))
-                return false;
-            return blocks(sight, k);
+        // Bounding boxes overlap when each one's minimum is at most the other's maximum + 1e-9.
+        const double boxMaxX = static_cast<double>(sight.maxX) + Tolerance;
+        const double boxMaxY = static_cast<double>(sight.maxY) + Tolerance;
+        const auto candidate = [&](const CellEdge& e) {
+            // Outside the sight's box, or both ends clearly on one side of its line: no contact.
+            // (Evaluated without branches: the outcome is hard to predict.)
+            const float da = sight.a * e.ax + sight.b * e.ay + sight.c;
+            const float db = sight.a * e.bx + sight.b * e.by + sight.c;
+            const bool skip = (e.minX > boxMaxX) | (e.minY > boxMaxY) |
+                              (static_cast<double>(e.maxX) + Tolerance < sight.minX) |
+                              (static_cast<double>(e.maxY) + Tolerance < sight.minY) |
+                              ((da > sideMargin) & (db > sideMargin)) | ((da < -sideMargin) & (db < -sideMargin));
+            return !skip && blocks(sight, e.edge);
         };
 
         // Walk the grid columns that the sight (widened by the grid margin) passes, and in each the
@@ -287,8 +272,8 @@ struct PathFinder::Geometry
         const float top = *std::max_element(maxY.begin(), maxY.end()) + GridMargin;
         const float width = right - left;
         const float height = top - bottom;
-        // About two cells per edge, square, at most 256 along a side.
-        const float cells = 0.5f * static_cast<float>(ax.size());
+        // About one cell per edge, square, at most 256 along a side.
+        const float cells = 1.0f * static_cast<float>(ax.size());
         cellSize = std::max({std::sqrt(width * height / cells), width / 256.0f, height / 256.0f, 1.0f});
         inverseCellSize = 1.0f / cellSize;
         gridX = left;
@@ -316,7 +301,10 @@ struct PathFinder::Geometry
         cellEdges.resize(cellStart[cellCount]);
         std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
         for (std::size_t k = 0; k < ax.size(); ++k)
-            forEachCell(k, [&](std::size_t cell) { cellEdges[fill[cell]++] = static_cast<std::uint32_t>(k); });
+            forEachCell(k, [&](std::size_t cell) {
+                cellEdges[fill[cell]++] = {minX[k], minY[k], maxX[k], maxY[k], ax[k], ay[k], bx[k], by[k],
+                                           static_cast<std::uint32_t>(k)};
+            });
     }
 
     /// The exact test for one edge whose box meets the sight's and which the sight's line crosses.
@@ -327,10 +315,14 @@ struct PathFinder::Geometry
         const float de = lineA[k] * sight.end.x + lineB[k] * sight.end.y + lineC[k];
         if ((ds > sideMargin && de > sideMargin) || (ds < -sideMargin && de < -sideMargin))
             return false;
-        if (!touches(sight, k))
-            return false;
+        // A sight that starts or ends at a corner of the edge is never blocked by it (its distance
+        // is 0): the common case of a corner node's own edges.
         const glm::vec2 a{ax[k], ay[k]};
         const glm::vec2 b{bx[k], by[k]};
+        if (sight.start == a || sight.start == b || sight.end == a || sight.end == b)
+            return false;
+        if (!touches(sight, k))
+            return false;
         return Walkbox::distanceToSegment(sight.start, a, b) > 0.5f && Walkbox::distanceToSegment(sight.end, a, b) > 0.5f;
     }
 
