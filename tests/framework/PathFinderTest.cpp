@@ -408,4 +408,45 @@ TEST(PathFinder, PathsMatchThePlainAlgorithm)
     }
 }
 
+/// A star of long thin spikes (every edge reaches from near the centre to the rim) and a
+/// serpentine corridor (long horizontal walls across the whole room): shapes whose edges each span
+/// much of the room, so the path finder's edge indexes fall back to coarser layouts.
+std::vector<std::vector<Walkbox>> longEdgeRooms()
+{
+    std::vector<glm::ivec2> star;
+    for (int i = 0; i < 400; ++i) {
+        const float angle = static_cast<float>(i) * 6.2831853f / 400.0f;
+        const float radius = i % 2 == 0 ? 1000.0f : 40.0f;
+        star.emplace_back(static_cast<int>(std::lround(1000.0f + radius * std::cos(angle))),
+                          static_cast<int>(std::lround(1000.0f + radius * std::sin(angle))));
+    }
+    std::vector<Walkbox> corridors;
+    for (int i = 0; i < 40; ++i) {
+        corridors.push_back(square(0, i * 50, 1000, i * 50 + 30));
+        if (i + 1 < 40)
+            corridors.push_back(i % 2 == 0 ? square(950, i * 50 + 20, 1000, i * 50 + 60)
+                                           : square(0, i * 50 + 20, 50, i * 50 + 60));
+    }
+    return {Walkbox::merge({Walkbox(star)}), Walkbox::merge(corridors)};
+}
+
+TEST(PathFinder, LongEdgeRoomsMatchThePlainAlgorithm)
+{
+    const auto rooms = longEdgeRooms();
+    for (std::size_t r = 0; r < rooms.size(); ++r) {
+        SCOPED_TRACE(r);
+        const auto& room = rooms[r];
+        PathFinder finder(room);
+        const PlainPathFinder plain(room);
+        const auto points = scatter(40, {-20, -20}, {2020, 2020}, 7u + static_cast<std::uint32_t>(r));
+        finder.calculatePath(points[0], points[1]);
+        const bkf::Graph cached = *finder.getGraph();
+        EXPECT_GT(cached.getNodes().size(), 30u);
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            EXPECT_EQ(finder.inLineOfSight(points[i], points[i + 1]), plain.inLineOfSight(points[i], points[i + 1]));
+            ASSERT_EQ(finder.calculatePath(points[i], points[i + 1]), plain.calculatePath(cached, points[i], points[i + 1]));
+        }
+    }
+}
+
 } // namespace
