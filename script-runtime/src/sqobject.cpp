@@ -86,21 +86,6 @@ const SQChar* GetTypeName(const SQObjectPtr& obj1)
     return IdType2Name(sq_type(obj1));
 }
 
-SQHash HashObj(const SQObject& key)
-{
-    switch (sq_type(key)) {
-    case OT_STRING:
-        return _string(key)->_hash;
-    case OT_FLOAT:
-        return static_cast<SQHash>(sq_float2integer(_float(key)));
-    case OT_BOOL:
-    case OT_INTEGER:
-        return static_cast<SQHash>(_integer(key));
-    default:
-        return static_cast<SQHash>(key._unVal.raw >> 3);
-    }
-}
-
 SQUnsignedInteger TranslateIndex(const SQObjectPtr& idx)
 {
     if (sq_type(idx) == OT_INTEGER)
