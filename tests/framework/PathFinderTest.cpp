@@ -430,6 +430,39 @@ std::vector<std::vector<Walkbox>> longEdgeRooms()
     return {Walkbox::merge({Walkbox(star)}), Walkbox::merge(corridors)};
 }
 
+TEST(PathFinder, SightsAlongAndAcrossEdgesMatchThePlainAlgorithm)
+{
+    // Points on edges, on their lines beyond the ends, and just off them (within and beyond the
+    // 0.5 allowance): the touching and collinear cases of the sight test.
+    const auto room = brelk::test::makeMergedGridRoom();
+    PathFinder finder(room);
+    const PlainPathFinder plain(room);
+    std::vector<glm::vec2> points;
+    for (const Walkbox& walkbox : room) {
+        const auto& vertices = walkbox.getVertices();
+        for (std::size_t i = 0; i < vertices.size(); i += 3) {
+            const glm::vec2 a = vertices[i];
+            const glm::vec2 b = vertices[(i + 1) % vertices.size()];
+            const glm::vec2 direction = b - a;
+            const glm::vec2 normal = glm::normalize(glm::vec2{-direction.y, direction.x});
+            for (const float t : {0.0f, 0.5f, 1.0f, 1.5f, -0.25f}) {
+                for (const float offset : {0.0f, 0.3f, -0.3f, 0.7f, -0.7f})
+                    points.push_back(a + t * direction + offset * normal);
+            }
+        }
+    }
+    int visible = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t j = i % 17; j < points.size(); j += 17) {
+            const bool expected = plain.inLineOfSight(points[i], points[j]);
+            ASSERT_EQ(finder.inLineOfSight(points[i], points[j]), expected)
+                << points[i].x << "," << points[i].y << " to " << points[j].x << "," << points[j].y;
+            visible += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(visible, 100);
+}
+
 TEST(PathFinder, LongEdgeRoomsMatchThePlainAlgorithm)
 {
     const auto rooms = longEdgeRooms();
