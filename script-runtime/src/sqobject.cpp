@@ -30,7 +30,10 @@ const SQObjectPtr _minusone_(static_cast<SQInteger>(-1));
 
 // ---- names and helpers --------------------------------------------------------------------------
 
-const SQChar* IdType2Name(SQObjectType type)
+namespace {
+
+// The printed name of a tag given as plain bits (a tag read from a file may be no tag at all).
+const SQChar* TagName(SQUnsignedInteger32 type)
 {
     switch (_RAW_TYPE(type)) {
     case _RT_NULL:
@@ -71,24 +74,16 @@ const SQChar* IdType2Name(SQObjectType type)
     }
 }
 
+} // namespace
+
+const SQChar* IdType2Name(SQObjectType type)
+{
+    return TagName(static_cast<SQUnsignedInteger32>(type));
+}
+
 const SQChar* GetTypeName(const SQObjectPtr& obj1)
 {
     return IdType2Name(sq_type(obj1));
-}
-
-SQHash HashObj(const SQObject& key)
-{
-    switch (sq_type(key)) {
-    case OT_STRING:
-        return _string(key)->_hash;
-    case OT_FLOAT:
-        return static_cast<SQHash>(sq_float2integer(_float(key)));
-    case OT_BOOL:
-    case OT_INTEGER:
-        return static_cast<SQHash>(_integer(key));
-    default:
-        return static_cast<SQHash>(key._unVal.raw >> 3);
-    }
 }
 
 SQUnsignedInteger TranslateIndex(const SQObjectPtr& idx)
@@ -619,9 +614,9 @@ constexpr SQInteger kReadChunk = 64 * 1024; // bytes per read call of a raw bloc
 
 const SQChar kReadError[] = "io error, read function failure, the origin stream could be corrupted/trucated";
 
-const SQChar* PrintableTypeName(SQObjectType t)
+const SQChar* PrintableTypeName(SQUnsignedInteger32 t)
 {
-    const SQChar* name = IdType2Name(t);
+    const SQChar* name = TagName(t);
     return name ? name : "unknown";
 }
 
@@ -714,7 +709,7 @@ bool SQStream::WriteObject(const SQObject& o)
     case OT_NULL:
         return WriteTag(tag);
     default:
-        return Fail("cannot serialize a %s", PrintableTypeName(sq_type(o)));
+        return Fail("cannot serialize a %s", PrintableTypeName(tag));
     }
 }
 
@@ -723,7 +718,7 @@ bool SQStream::ReadObject(SQObjectPtr& o)
     SQUnsignedInteger32 tag;
     if (!SafeRead(&tag, sizeof(tag)))
         return false;
-    switch (static_cast<SQObjectType>(tag)) {
+    switch (tag) {
     case OT_STRING: {
         SQInteger len;
         if (!ReadInteger(*this, len))
@@ -773,7 +768,7 @@ bool SQStream::ReadObject(SQObjectPtr& o)
         o.Null();
         return true;
     default:
-        return Fail("cannot serialize a %s", PrintableTypeName(static_cast<SQObjectType>(tag)));
+        return Fail("cannot serialize a %s", PrintableTypeName(tag));
     }
 }
 
