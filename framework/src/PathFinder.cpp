@@ -11,31 +11,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <utility>
 
 namespace bkf {
 
 namespace {
 
 constexpr double Tolerance = 1e-9;
-
-/// The largest float f with (double)f <= v.
-float floatAtMost(double v)
-{
-    float f = static_cast<float>(v);
-    while (static_cast<double>(f) > v)
-        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
-}
-
-/// The smallest float f with (double)f >= v.
-float floatAtLeast(double v)
-{
-    float f = static_cast<float>(v);
-    while (static_cast<double>(f) < v)
-        f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
-}
 
 } // namespace
 
@@ -77,13 +59,20 @@ struct PathFinder::Geometry
     // An edge whose two ends are farther than this on one side of a sight line cannot touch it; the
     // margin dwarfs the rounding of the float arithmetic at the room's coordinates.
     float sideMargin{0.05f};
-    // A uniform grid over all edges: each cell lists the edges whose box, widened by GridMargin,
-    // meets it (an edge can be listed in several cells).
-    static constexpr float GridMargin = 1.0f;
+    // A uniform grid over all edges: each cell lists the edges whose box, widened by gridMargin,
+    // meets it (an edge can be listed in several cells). The margin covers every edge that can
+    // touch a sight and the rounding of the walk along it.
+    float gridMargin{1.0f};
     float gridX{0.0f}, gridY{0.0f}, cellSize{1.0f}, inverseCellSize{1.0f};
     int gridColumns{1}, gridRows{1};
+    struct CellEdge
+    {
+        float minX, minY, maxX, maxY;
+        float ax, ay, bx, by;
+        std::uint32_t edge;
+    };
     std::vector<std::uint32_t> cellStart{0, 0};
-    std::vector<std::uint32_t> cellEdges;
+    std::vector<CellEdge> cellEdges; // copies, so that a cell's edges lie side by side
 
     explicit Geometry(const std::vector<Walkbox>& walkboxes)
     {
@@ -122,6 +111,7 @@ struct PathFinder::Geometry
             polygons.push_back(std::move(polygon));
         }
         sideMargin = 0.05f + 1e-5f * magnitude;
+        gridMargin = 1.0f + 1e-4f * magnitude;
         buildGrid();
     }
 
@@ -133,26 +123,41 @@ struct PathFinder::Geometry
         polygon.maxX = *std::max_element(maxX.begin() + first, maxX.begin() + last) + EdgeReach;
         polygon.minY = *std::min_element(minY.begin() + first, minY.begin() + last) - EdgeReach;
         polygon.maxY = *std::max_element(maxY.begin() + first, maxY.begin() + last) + EdgeReach;
-        const std::size_t columns = std::max<std::size_t>(1, polygon.edgeCount / 4);
-        polygon.columnScale = static_cast<float>(columns) / (polygon.maxX - polygon.minX);
-        polygon.columnStart.assign(columns + 1, 0);
 
-        // Two passes: count, then fill, each edge into every column its widened x range meets.
-        std::vector<std::uint32_t> counts(columns, 0);
-        const auto forEachColumn = [&](std::size_t k, auto&& f) {
-            const std::size_t low = polygon.column(minX[k] - EdgeReach);
-            const std::size_t high = polygon.column(maxX[k] + EdgeReach);
-            for (std::size_t c = low; c <= high; ++c)
-                f(c);
+        const auto layOut = [&](std::size_t columns) {
+            polygon.columnScale = static_cast<float>(columns) / (polygon.maxX - polygon.minX);
+            polygon.columnStart.assign(columns + 1, 0);
         };
-        for (std::size_t k = first; k < last; ++k)
-            forEachColumn(k, [&](std::size_t c) { ++counts[c]; });
+        const auto columnRange = [&](std::size_t k) {
+            return std::pair{polygon.column(minX[k] - EdgeReach), polygon.column(maxX[k] + EdgeReach)};
+        };
+        // About four edges per column. Should the edges span so many columns that the lists would
+        // grow far beyond the edge count (long edges across the whole polygon), one column it is.
+        layOut(std::max<std::size_t>(1, polygon.edgeCount / 4));
+        std::size_t entries = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [low, high] = columnRange(k);
+            entries += high - low + 1;
+        }
+        if (entries > 16 * polygon.edgeCount + 64)
+            layOut(1);
+
+        const std::size_t columns = polygon.columnStart.size() - 1;
+        std::vector<std::uint32_t> counts(columns, 0);
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [low, high] = columnRange(k);
+            for (std::size_t c = low; c <= high; ++c)
+                ++counts[c];
+        }
         for (std::size_t c = 0; c < columns; ++c)
             polygon.columnStart[c + 1] = polygon.columnStart[c] + counts[c];
         polygon.columnEdges.resize(polygon.columnStart[columns]);
         std::vector<std::uint32_t> fill(polygon.columnStart.begin(), polygon.columnStart.end() - 1);
-        for (std::size_t k = first; k < last; ++k)
-            forEachColumn(k, [&](std::size_t c) { polygon.columnEdges[fill[c]++] = static_cast<std::uint32_t>(k); });
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [low, high] = columnRange(k);
+            for (std::size_t c = low; c <= high; ++c)
+                polygon.columnEdges[fill[c]++] = static_cast<std::uint32_t>(k);
+        }
     }
 
     /// `Walkbox::inside` over the stored edges. Only the edges whose widened x range holds the
@@ -206,28 +211,25 @@ struct PathFinder::Geometry
     /// sight's path can: the cells of the grid along it hold them.
     bool blockedByEdge(const Segment& sight) const
     {
-        // Bounding boxes overlap when each one's minimum is at most the other's maximum + 1e-9;
-        // these bounds give the same answer in plain float comparisons.
-        const float edgeMinXAtMost = floatAtMost(static_cast<double>(sight.maxX) + Tolerance);
-        const float edgeMinYAtMost = floatAtMost(static_cast<double>(sight.maxY) + Tolerance);
-        const float edgeMaxXAtLeast = floatAtLeast(static_cast<double>(sight.minX) - Tolerance);
-        const float edgeMaxYAtLeast = floatAtLeast(static_cast<double>(sight.minY) - Tolerance);
-        const auto candidate = [&](std::uint32_t k) {
-            if (minX[k] > edgeMinXAtMost || maxX[k] < edgeMaxXAtLeast || minY[k] > edgeMinYAtMost ||
-                maxY[k] < edgeMaxYAtLeast)
-                return false;
-            // Both ends clearly on one side of the sight's line: no contact.
-            const float da = sight.a * ax[k] + sight.b * ay[k] + sight.c;
-            const float db = sight.a * bx[k] + sight.b * by[k] + sight.c;
-            if ((da > sideMargin && db > sideMargin) || (da < -sideMargin && db < -sideMargin))
-                return false;
-            return blocks(sight, k);
+        // Bounding boxes overlap when each one's minimum is at most the other's maximum + 1e-9.
+        const double boxMaxX = static_cast<double>(sight.maxX) + Tolerance;
+        const double boxMaxY = static_cast<double>(sight.maxY) + Tolerance;
+        const auto candidate = [&](const CellEdge& e) {
+            // Outside the sight's box, or both ends clearly on one side of its line: no contact.
+            // (Evaluated without branches: the outcome is hard to predict.)
+            const float da = sight.a * e.ax + sight.b * e.ay + sight.c;
+            const float db = sight.a * e.bx + sight.b * e.by + sight.c;
+            const bool skip = (e.minX > boxMaxX) | (e.minY > boxMaxY) |
+                              (static_cast<double>(e.maxX) + Tolerance < sight.minX) |
+                              (static_cast<double>(e.maxY) + Tolerance < sight.minY) |
+                              ((da > sideMargin) & (db > sideMargin)) | ((da < -sideMargin) & (db < -sideMargin));
+            return !skip && blocks(sight, e.edge);
         };
 
         // Walk the grid columns that the sight (widened by the grid margin) passes, and in each the
         // rows between the lowest and highest y of the sight inside that column.
-        const float left = sight.minX - GridMargin;
-        const float right = sight.maxX + GridMargin;
+        const float left = sight.minX - gridMargin;
+        const float right = sight.maxX + gridMargin;
         const int firstColumn = gridColumn(left);
         const int lastColumn = gridColumn(right);
         const float dx = sight.end.x - sight.start.x;
@@ -239,8 +241,8 @@ struct PathFinder::Geometry
             float high = sight.maxY;
             if (!steep) {
                 // The part of the sight inside this column's x range (widened).
-                const float x0 = std::max(left, gridX + static_cast<float>(column) * cellSize - GridMargin);
-                const float x1 = std::min(right, gridX + static_cast<float>(column + 1) * cellSize + GridMargin);
+                const float x0 = std::max(left, gridX + static_cast<float>(column) * cellSize - gridMargin);
+                const float x1 = std::min(right, gridX + static_cast<float>(column + 1) * cellSize + gridMargin);
                 const float t0 = std::clamp((x0 - sight.start.x) * inverseDx, 0.0f, 1.0f);
                 const float t1 = std::clamp((x1 - sight.start.x) * inverseDx, 0.0f, 1.0f);
                 const float y0 = sight.start.y + t0 * dy;
@@ -248,8 +250,8 @@ struct PathFinder::Geometry
                 low = std::max(low, std::min(y0, y1));
                 high = std::min(high, std::max(y0, y1));
             }
-            const int firstRow = gridRow(low - GridMargin);
-            const int lastRow = gridRow(high + GridMargin);
+            const int firstRow = gridRow(low - gridMargin);
+            const int lastRow = gridRow(high + gridMargin);
             for (int row = firstRow; row <= lastRow; ++row) {
                 const std::size_t cell = static_cast<std::size_t>(row) * gridColumns + static_cast<std::size_t>(column);
                 for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
@@ -281,33 +283,51 @@ struct PathFinder::Geometry
     {
         if (ax.empty())
             return;
-        const float left = *std::min_element(minX.begin(), minX.end()) - GridMargin;
-        const float right = *std::max_element(maxX.begin(), maxX.end()) + GridMargin;
-        const float bottom = *std::min_element(minY.begin(), minY.end()) - GridMargin;
-        const float top = *std::max_element(maxY.begin(), maxY.end()) + GridMargin;
+        const float left = *std::min_element(minX.begin(), minX.end()) - gridMargin;
+        const float right = *std::max_element(maxX.begin(), maxX.end()) + gridMargin;
+        const float bottom = *std::min_element(minY.begin(), minY.end()) - gridMargin;
+        const float top = *std::max_element(maxY.begin(), maxY.end()) + gridMargin;
         const float width = right - left;
         const float height = top - bottom;
-        // About two cells per edge, square, at most 256 along a side.
-        const float cells = 0.5f * static_cast<float>(ax.size());
-        cellSize = std::max({std::sqrt(width * height / cells), width / 256.0f, height / 256.0f, 1.0f});
-        inverseCellSize = 1.0f / cellSize;
         gridX = left;
         gridY = bottom;
-        gridColumns = std::max(1, static_cast<int>(std::ceil(width / cellSize)));
-        gridRows = std::max(1, static_cast<int>(std::ceil(height / cellSize)));
+
+        const auto layOut = [&](float size) {
+            cellSize = size;
+            inverseCellSize = 1.0f / cellSize;
+            gridColumns = std::max(1, static_cast<int>(std::ceil(width / cellSize)));
+            gridRows = std::max(1, static_cast<int>(std::ceil(height / cellSize)));
+        };
+        struct Range
+        {
+            int c0, c1, r0, r1;
+        };
+        const auto cellRange = [&](std::size_t k) {
+            return Range{gridColumn(minX[k] - gridMargin), gridColumn(maxX[k] + gridMargin),
+                         gridRow(minY[k] - gridMargin), gridRow(maxY[k] + gridMargin)};
+        };
+        // About one square cell per edge, at most 256 along a side. Should the edges span so many
+        // cells that the lists would grow far beyond the edge count, one cell holds them all.
+        const float cells = static_cast<float>(ax.size());
+        layOut(std::max({std::sqrt(width * height / cells), width / 256.0f, height / 256.0f, 1.0f}));
+        std::size_t entries = 0;
+        for (std::size_t k = 0; k < ax.size(); ++k) {
+            const Range r = cellRange(k);
+            entries += static_cast<std::size_t>(r.c1 - r.c0 + 1) * static_cast<std::size_t>(r.r1 - r.r0 + 1);
+        }
+        if (entries > 16 * ax.size() + 1024)
+            layOut(std::max({width, height, 1.0f}));
 
         const std::size_t cellCount = static_cast<std::size_t>(gridColumns) * static_cast<std::size_t>(gridRows);
-        std::vector<std::uint32_t> counts(cellCount, 0);
         const auto forEachCell = [&](std::size_t k, auto&& f) {
-            const int c0 = gridColumn(minX[k] - GridMargin);
-            const int c1 = gridColumn(maxX[k] + GridMargin);
-            const int r0 = gridRow(minY[k] - GridMargin);
-            const int r1 = gridRow(maxY[k] + GridMargin);
-            for (int r = r0; r <= r1; ++r) {
-                for (int c = c0; c <= c1; ++c)
-                    f(static_cast<std::size_t>(r) * gridColumns + static_cast<std::size_t>(c));
+            const Range r = cellRange(k);
+            for (int row = r.r0; row <= r.r1; ++row) {
+                for (int column = r.c0; column <= r.c1; ++column)
+                    f(static_cast<std::size_t>(row) * static_cast<std::size_t>(gridColumns) +
+                      static_cast<std::size_t>(column));
             }
         };
+        std::vector<std::uint32_t> counts(cellCount, 0);
         for (std::size_t k = 0; k < ax.size(); ++k)
             forEachCell(k, [&](std::size_t cell) { ++counts[cell]; });
         cellStart.assign(cellCount + 1, 0);
@@ -316,7 +336,10 @@ struct PathFinder::Geometry
         cellEdges.resize(cellStart[cellCount]);
         std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
         for (std::size_t k = 0; k < ax.size(); ++k)
-            forEachCell(k, [&](std::size_t cell) { cellEdges[fill[cell]++] = static_cast<std::uint32_t>(k); });
+            forEachCell(k, [&](std::size_t cell) {
+                cellEdges[fill[cell]++] = {minX[k], minY[k], maxX[k], maxY[k], ax[k], ay[k], bx[k], by[k],
+                                           static_cast<std::uint32_t>(k)};
+            });
     }
 
     /// The exact test for one edge whose box meets the sight's and which the sight's line crosses.
@@ -327,10 +350,14 @@ struct PathFinder::Geometry
         const float de = lineA[k] * sight.end.x + lineB[k] * sight.end.y + lineC[k];
         if ((ds > sideMargin && de > sideMargin) || (ds < -sideMargin && de < -sideMargin))
             return false;
-        if (!touches(sight, k))
-            return false;
+        // A sight that starts or ends at a corner of the edge is never blocked by it (its distance
+        // is 0): the common case of a corner node's own edges.
         const glm::vec2 a{ax[k], ay[k]};
         const glm::vec2 b{bx[k], by[k]};
+        if (sight.start == a || sight.start == b || sight.end == a || sight.end == b)
+            return false;
+        if (!touches(sight, k))
+            return false;
         return Walkbox::distanceToSegment(sight.start, a, b) > 0.5f && Walkbox::distanceToSegment(sight.end, a, b) > 0.5f;
     }
 

@@ -104,6 +104,13 @@ bool SQCompiler::Compile(SQObjectPtr &out) {
         std::snprintf(errorText, sizeof(errorText), "%s", e.what());
     }
     funcState = nullptr;
+    if (vm) {
+        if (raiseError && sharedState->_compilererrorhandler) {
+            const SQChar *name = sq_type(sourceName) == OT_STRING ? _stringval(sourceName) : "unknown";
+            sharedState->_compilererrorhandler(vm, errorText, name, lexer.currentLine, lexer.currentColumn);
+        }
+        vm->lastError = SQString::Create(sharedState, errorText, -1);
+    }
     return false;
 }
 
@@ -1596,13 +1603,6 @@ void SQCompiler::EmitLoadConstFloat(SQFloat value, SQInteger target) {
 
 bool Compile(SQVM *vm, SQLEXREADFUNC reader, SQUserPointer readerData, const SQChar *sourceName,
              SQObjectPtr &out, bool raiseError, bool lineInfo) {
-    SQSharedState *ss = _ss(vm);
-    const SQChar *name = sourceName ? sourceName : "unknown";
-    SQCompiler compiler(vm, ss, reader, readerData, name, raiseError, lineInfo);
-    if (compiler.Compile(out)) return true;
-    if (raiseError && ss->_compilererrorhandler) {
-        ss->_compilererrorhandler(vm, compiler.ErrorText(), name, compiler.ErrorLine(), compiler.ErrorColumn());
-    }
-    vm->lastError = SQString::Create(ss, compiler.ErrorText(), -1);
-    return false;
+    SQCompiler compiler(vm, _ss(vm), reader, readerData, sourceName ? sourceName : "unknown", raiseError, lineInfo);
+    return compiler.Compile(out);
 }

@@ -1,6 +1,6 @@
+#include "PlainAStar.h"
 #include "WalkboxRooms.h"
 
-#include <bkf/AStarAlgorithm.h>
 #include <bkf/PathFinder.h>
 #include <bkf/Segment.h>
 #include <bkf/Walkbox.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using bkf::PathFinder;
@@ -50,7 +51,7 @@ void expectPath(const std::vector<glm::vec2>& actual, const std::vector<glm::vec
 }
 
 /// The path finding algorithms written out plainly on the public building blocks (a full copy of
-/// the graph per query, `Graph::addEdge`, `AStarAlgorithm`, an edge loop per sight test), to check
+/// the graph per query, `Graph::addEdge`, the step-by-step A*, an edge loop per sight test), to check
 /// that the path finder's indexed and incremental version gives the very same answers.
 class PlainPathFinder
 {
@@ -166,7 +167,7 @@ public:
         if (inLineOfSight(start, end))
             graph.addEdge(std::make_shared<bkf::GraphEdge>(s, e, glm::distance(start, end)));
         std::vector<glm::vec2> path;
-        for (int index : bkf::AStarAlgorithm::getPath(graph, s, e))
+        for (int index : brelk::test::plainAStarPath(graph, s, e))
             path.push_back(graph.getNodes()[static_cast<std::size_t>(index)]);
         return path;
     }
@@ -404,6 +405,101 @@ TEST(PathFinder, PathsMatchThePlainAlgorithm)
         if (actual.size() >= 2) {
             for (std::size_t k = 0; k + 1 < actual.size(); ++k)
                 EXPECT_TRUE(finder.inLineOfSight(actual[k], actual[k + 1])) << "leg " << k;
+        }
+    }
+}
+
+TEST(PathFinder, EqualDetoursAreChosenLikeThePlainAlgorithm)
+{
+    // Around the ring's hole either way is equally long; which way wins is decided by the order in
+    // which the search meets the corners.
+    const auto room = ringRoom();
+    PathFinder finder(room);
+    const PlainPathFinder plain(room);
+    finder.calculatePath({10, 10}, {20, 20});
+    const bkf::Graph cached = *finder.getGraph();
+    const std::vector<std::pair<glm::vec2, glm::vec2>> walks{
+        {{50, 150}, {250, 150}}, {{250, 150}, {50, 150}}, {{150, 50}, {150, 250}}, {{150, 250}, {150, 50}},
+        {{0, 0}, {300, 300}},    {{300, 0}, {0, 300}},    {{300, 300}, {0, 0}},    {{150, 20}, {150, 20}},
+    };
+    for (const auto& [start, end] : walks) {
+        SCOPED_TRACE(testing::Message() << "from " << start.x << "," << start.y << " to " << end.x << "," << end.y);
+        const auto actual = finder.calculatePath(start, end);
+        EXPECT_EQ(actual, plain.calculatePath(cached, start, end));
+        EXPECT_GE(actual.size(), 2u);
+    }
+}
+
+/// A star of long thin spikes (every edge reaches from near the centre to the rim) and a
+/// serpentine corridor (long horizontal walls across the whole room): shapes whose edges each span
+/// much of the room, so the path finder's edge indexes fall back to coarser layouts.
+std::vector<std::vector<Walkbox>> longEdgeRooms()
+{
+    std::vector<glm::ivec2> star;
+    for (int i = 0; i < 400; ++i) {
+        const float angle = static_cast<float>(i) * 6.2831853f / 400.0f;
+        const float radius = i % 2 == 0 ? 1000.0f : 40.0f;
+        star.emplace_back(static_cast<int>(std::lround(1000.0f + radius * std::cos(angle))),
+                          static_cast<int>(std::lround(1000.0f + radius * std::sin(angle))));
+    }
+    std::vector<Walkbox> corridors;
+    for (int i = 0; i < 40; ++i) {
+        corridors.push_back(square(0, i * 50, 1000, i * 50 + 30));
+        if (i + 1 < 40)
+            corridors.push_back(i % 2 == 0 ? square(950, i * 50 + 20, 1000, i * 50 + 60)
+                                           : square(0, i * 50 + 20, 50, i * 50 + 60));
+    }
+    return {Walkbox::merge({Walkbox(star)}), Walkbox::merge(corridors)};
+}
+
+TEST(PathFinder, SightsAlongAndAcrossEdgesMatchThePlainAlgorithm)
+{
+    // Points on edges, on their lines beyond the ends, and just off them (within and beyond the
+    // 0.5 allowance): the touching and collinear cases of the sight test.
+    const auto room = brelk::test::makeMergedGridRoom();
+    PathFinder finder(room);
+    const PlainPathFinder plain(room);
+    std::vector<glm::vec2> points;
+    for (const Walkbox& walkbox : room) {
+        const auto& vertices = walkbox.getVertices();
+        for (std::size_t i = 0; i < vertices.size(); i += 3) {
+            const glm::vec2 a = vertices[i];
+            const glm::vec2 b = vertices[(i + 1) % vertices.size()];
+            const glm::vec2 direction = b - a;
+            const glm::vec2 normal = glm::normalize(glm::vec2{-direction.y, direction.x});
+            for (const float t : {0.0f, 0.5f, 1.0f, 1.5f, -0.25f}) {
+                for (const float offset : {0.0f, 0.3f, -0.3f, 0.7f, -0.7f})
+                    points.push_back(a + t * direction + offset * normal);
+            }
+        }
+    }
+    int visible = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t j = i % 17; j < points.size(); j += 17) {
+            const bool expected = plain.inLineOfSight(points[i], points[j]);
+            ASSERT_EQ(finder.inLineOfSight(points[i], points[j]), expected)
+                << points[i].x << "," << points[i].y << " to " << points[j].x << "," << points[j].y;
+            visible += expected ? 1 : 0;
+        }
+    }
+    EXPECT_GT(visible, 100);
+}
+
+TEST(PathFinder, LongEdgeRoomsMatchThePlainAlgorithm)
+{
+    const auto rooms = longEdgeRooms();
+    for (std::size_t r = 0; r < rooms.size(); ++r) {
+        SCOPED_TRACE(r);
+        const auto& room = rooms[r];
+        PathFinder finder(room);
+        const PlainPathFinder plain(room);
+        const auto points = scatter(40, {-20, -20}, {2020, 2020}, 7u + static_cast<std::uint32_t>(r));
+        finder.calculatePath(points[0], points[1]);
+        const bkf::Graph cached = *finder.getGraph();
+        EXPECT_GT(cached.getNodes().size(), 30u);
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            EXPECT_EQ(finder.inLineOfSight(points[i], points[i + 1]), plain.inLineOfSight(points[i], points[i + 1]));
+            ASSERT_EQ(finder.calculatePath(points[i], points[i + 1]), plain.calculatePath(cached, points[i], points[i + 1]));
         }
     }
 }

@@ -384,6 +384,20 @@ TEST_F(ClosureStreamTest, UnsafePrototypesAreRefused)
         {"foreach registers", [](ProtoSpec& p) { p.code.insert(p.code.begin(), SQInstruction(OP_FOREACH, 0, 0, 2)); }},
         {"attributes register", [](ProtoSpec& p) { p.code.insert(p.code.begin(), SQInstruction(OP_NEW_SLOT_ATTRS, SLOT_HAS_ATTRIBUTES, 0, 0, 1)); }},
         {"falls off the end", [](ProtoSpec& p) { p.code = {SQInstruction(OP_LOAD_INT, 1, 1)}; }},
+        {"branch falls off the end", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_JUMP_IF_FALSE, 1, 1), SQInstruction(OP_RETURN, 255), SQInstruction(OP_LOAD_INT, 1, 1)};
+         }},
+        {"pops a trap nobody pushed", [](ProtoSpec& p) { p.code.insert(p.code.begin(), SQInstruction(OP_POP_TRAP, 1)); }},
+        {"returns with a trap", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_PUSH_TRAP, 1, 1), SQInstruction(OP_RETURN, 255), SQInstruction(OP_RETURN, 255)};
+         }},
+        {"two trap counts meet", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_PUSH_TRAP, 1, 0), SQInstruction(OP_RETURN, 255)};
+         }},
+        {"tail call inside a try", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_PUSH_TRAP, 1, 2), SQInstruction(OP_TAIL_CALL, 255, 0, 0, 1),
+                       SQInstruction(OP_RETURN, 255), SQInstruction(OP_RETURN, 255)};
+         }},
         {"no instruction", [](ProtoSpec& p) { p.code.clear(); }},
         {"no parameter", [](ProtoSpec& p) { p.params.clear(); }},
         {"more parameters than registers", [](ProtoSpec& p) { p.stacksize = 1; p.params = {"this", "a"}; }},
@@ -417,11 +431,15 @@ TEST_F(ClosureStreamTest, UnsafePrototypesAreRefused)
              p.nested = {inner};
          }},
     };
-    // the unedited function loads
+    // the unedited function loads, and so does a try block with its handler
     {
         ProtoSpec ok;
         ok.literals = {Int(1)};
         SQObjectPtr out;
+        EXPECT_EQ(Load(Save(Build(ok)), out), "");
+        ok.code = {SQInstruction(OP_PUSH_TRAP, 1, 3), SQInstruction(OP_LOAD_INT, 2, 1), SQInstruction(OP_POP_TRAP, 1),
+                   SQInstruction(OP_JUMP, 0, 1),      SQInstruction(OP_LOAD_INT, 2, 2), SQInstruction(OP_RETURN, 255),
+                   SQInstruction(OP_LOAD_INT, 1, 1)}; // unreachable, may be anything
         EXPECT_EQ(Load(Save(Build(ok)), out), "");
     }
     for (const Row& r : rows) {
