@@ -822,6 +822,10 @@ SQInteger changeCase(HSQUIRRELVM v)
     SQInteger len = 0;
     sq_getstringandsize(v, 1, &str, &len);
     if (!resolveSlice(v, len, sidx, eidx)) return SQ_ERROR;
+    if (len == 0) {
+        sq_pushstring(v, "", 0);
+        return 1;
+    }
     SQChar* snew = sq_getscratchpad(v, len);
     std::memcpy(snew, str, static_cast<size_t>(len));
     for (SQInteger i = sidx; i < eidx; i++) {

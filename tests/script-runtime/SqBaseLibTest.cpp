@@ -226,6 +226,8 @@ TEST_F(SqBaseLib, StringDelegate)
         {"\"hello\".slice(0, 6)", "error: slice out of range"},
         {"\"hello\".slice(2, 2)", "s:"},
         {"\"hello\".toupper(1, 3)", "s:hELlo"},
+        {"\"\".toupper()", "s:"},
+        {"\"\".slice(0)", "s:"},
         {"\"HeLLo\xe9\".tolower()", "s:hello\xe9"},
         {"\"abcabc\".find(\"c\", 3)", "i:5"},
         {"\"abcabc\".find(\"c\")", "i:2"},
