@@ -104,6 +104,13 @@ bool SQCompiler::Compile(SQObjectPtr &out) {
         std::snprintf(errorText, sizeof(errorText), "%s", e.what());
     }
     funcState = nullptr;
+    if (vm) {
+        if (raiseError && sharedState->_compilererrorhandler) {
+            const SQChar *name = sq_type(sourceName) == OT_STRING ? _stringval(sourceName) : "unknown";
+            sharedState->_compilererrorhandler(vm, errorText, name, lexer.currentLine, lexer.currentColumn);
+        }
+        vm->lastError = SQString::Create(sharedState, errorText, -1);
+    }
     return false;
 }
 
@@ -171,9 +178,11 @@ void SQCompiler::EndScopeNoClose(SQInteger saved) {
     scopeStart = saved;
 }
 
-void SQCompiler::CloseOutersForJump() {
-    if (funcState->GetStackSize() != scopeStart && funcState->CountOuters(scopeStart) > 0) {
-        funcState->AddInstruction(OP_CLOSE_OUTERS, 0, scopeStart);
+// A break or continue leaves every scope opened inside the loop or switch, not only the
+// innermost one: the captured locals of all of them are closed before the jump.
+void SQCompiler::CloseOutersForJump(SQInteger level) {
+    if (funcState->GetStackSize() != level && funcState->CountOuters(level) > 0) {
+        funcState->AddInstruction(OP_CLOSE_OUTERS, 0, level);
     }
 }
 
@@ -181,6 +190,8 @@ SQCompiler::Breakable SQCompiler::BeginBreakable() {
     Breakable b{funcState->unresolvedBreaks.size(), funcState->unresolvedContinues.size()};
     funcState->breakTargets.push_back(0);
     funcState->continueTargets.push_back(0);
+    funcState->breakStackSizes.push_back(funcState->GetStackSize());
+    funcState->continueStackSizes.push_back(funcState->GetStackSize());
     return b;
 }
 
@@ -189,6 +200,8 @@ void SQCompiler::EndBreakable(Breakable b, SQInteger continueTarget) {
     ResolveBreaks(funcState->unresolvedBreaks.size() - b.breaks);
     funcState->breakTargets.pop_back();
     funcState->continueTargets.pop_back();
+    funcState->breakStackSizes.pop_back();
+    funcState->continueStackSizes.pop_back();
 }
 
 void SQCompiler::ResolveBreaks(SQUnsignedInteger count) {
@@ -323,8 +336,9 @@ void SQCompiler::WhileStatement() {
     Expect('(');
     CommaExpr();
     Expect(')');
+    const SQInteger condition = fs->PopTarget();
     const Breakable b = BeginBreakable();
-    fs->AddInstruction(OP_JUMP_IF_FALSE, fs->PopTarget());
+    fs->AddInstruction(OP_JUMP_IF_FALSE, condition);
     const SQInteger exitJump = fs->LastPos();
     SQInteger saved;
     BeginScope(saved);
@@ -455,6 +469,7 @@ void SQCompiler::SwitchStatement() {
     const SQInteger value = fs->TopTarget();
     const SQUnsignedInteger breaksBefore = fs->unresolvedBreaks.size();
     fs->breakTargets.push_back(0);
+    fs->breakStackSizes.push_back(fs->GetStackSize());
 
     bool first = true;
     SQInteger toNextTest = -1;
@@ -495,13 +510,14 @@ void SQCompiler::SwitchStatement() {
     fs->PopTarget();
     ResolveBreaks(fs->unresolvedBreaks.size() - breaksBefore);
     fs->breakTargets.pop_back();
+    fs->breakStackSizes.pop_back();
 }
 
 void SQCompiler::BreakStatement() {
     SQFuncState *fs = funcState;
     if (fs->breakTargets.size() == 0) Error("'break' has to be in a loop block");
     if (fs->breakTargets.back() > 0) fs->AddInstruction(OP_POP_TRAP, fs->breakTargets.back(), 0);
-    CloseOutersForJump();
+    CloseOutersForJump(fs->breakStackSizes.back());
     fs->AddInstruction(OP_JUMP, 0, -1234);
     fs->unresolvedBreaks.push_back(fs->LastPos());
     Lex();
@@ -511,7 +527,7 @@ void SQCompiler::ContinueStatement() {
     SQFuncState *fs = funcState;
     if (fs->continueTargets.size() == 0) Error("'continue' has to be in a loop block");
     if (fs->continueTargets.back() > 0) fs->AddInstruction(OP_POP_TRAP, fs->continueTargets.back(), 0);
-    CloseOutersForJump();
+    CloseOutersForJump(fs->continueStackSizes.back());
     fs->AddInstruction(OP_JUMP, 0, -1234);
     fs->unresolvedContinues.push_back(fs->LastPos());
     Lex();
@@ -1587,13 +1603,6 @@ void SQCompiler::EmitLoadConstFloat(SQFloat value, SQInteger target) {
 
 bool Compile(SQVM *vm, SQLEXREADFUNC reader, SQUserPointer readerData, const SQChar *sourceName,
              SQObjectPtr &out, bool raiseError, bool lineInfo) {
-    SQSharedState *ss = _ss(vm);
-    const SQChar *name = sourceName ? sourceName : "unknown";
-    SQCompiler compiler(vm, ss, reader, readerData, name, raiseError, lineInfo);
-    if (compiler.Compile(out)) return true;
-    if (raiseError && ss->_compilererrorhandler) {
-        ss->_compilererrorhandler(vm, compiler.ErrorText(), name, compiler.ErrorLine(), compiler.ErrorColumn());
-    }
-    vm->lastError = SQString::Create(ss, compiler.ErrorText(), -1);
-    return false;
+    SQCompiler compiler(vm, _ss(vm), reader, readerData, sourceName ? sourceName : "unknown", raiseError, lineInfo);
+    return compiler.Compile(out);
 }

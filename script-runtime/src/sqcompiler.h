@@ -36,10 +36,11 @@ public:
     SQCompiler &operator=(const SQCompiler &) = delete;
 
     // Compiles the whole source. On failure errorText holds the message and the lexer's
-    // current line and column tell where it was found.
+    // current line and column tell where it was found; with a VM, the error is also reported
+    // to the compile-error handler (when raiseError) and becomes the VM's last error.
     bool Compile(SQObjectPtr &out);
 
-    [[noreturn]] void Error(const SQChar *format, ...);
+    [[noreturn]] void Error(const SQChar *format, ...) __attribute__((format(printf, 2, 3)));
     static void ThrowError(void *target, const SQChar *text);
 
     const SQChar *ErrorText() const { return errorText; }
@@ -68,7 +69,7 @@ private:
     void BeginScope(SQInteger &saved);
     void EndScope(SQInteger saved);
     void EndScopeNoClose(SQInteger saved);
-    void CloseOutersForJump();
+    void CloseOutersForJump(SQInteger level);
     Breakable BeginBreakable();
     void EndBreakable(Breakable b, SQInteger continueTarget);
     void ResolveBreaks(SQUnsignedInteger count);

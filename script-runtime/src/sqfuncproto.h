@@ -66,6 +66,7 @@ public:
     // function and outer indexes in range, jump targets inside the code; nested ones recursively.
     // parent is the enclosing prototype (null at top level).
     bool Verify(const SQFunctionProto* parent) const;
+    bool VerifyFlow() const;
 
     void Mark(SQCollectable** chain) override;
     void Finalize() override;

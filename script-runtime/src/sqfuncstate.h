@@ -86,6 +86,10 @@ struct SQFuncState {
     SQFuncState *parent;
     sqvector<SQInteger> breakTargets;
     sqvector<SQInteger> continueTargets;
+    // Slot count where each construct of breakTargets / continueTargets began: a jump out of it
+    // closes the captured locals declared since.
+    sqvector<SQInteger> breakStackSizes;
+    sqvector<SQInteger> continueStackSizes;
     sqvector<SQInteger> defaultParams;
     SQInteger lastLine = 0;
     SQInteger openTraps = 0;

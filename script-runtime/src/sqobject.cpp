@@ -30,7 +30,10 @@ const SQObjectPtr _minusone_(static_cast<SQInteger>(-1));
 
 // ---- names and helpers --------------------------------------------------------------------------
 
-const SQChar* IdType2Name(SQObjectType type)
+namespace {
+
+// The printed name of a tag given as plain bits (a tag read from a file may be no tag at all).
+const SQChar* TagName(SQUnsignedInteger32 type)
 {
     switch (_RAW_TYPE(type)) {
     case _RT_NULL:
@@ -71,24 +74,16 @@ const SQChar* IdType2Name(SQObjectType type)
     }
 }
 
+} // namespace
+
+const SQChar* IdType2Name(SQObjectType type)
+{
+    return TagName(static_cast<SQUnsignedInteger32>(type));
+}
+
 const SQChar* GetTypeName(const SQObjectPtr& obj1)
 {
     return IdType2Name(sq_type(obj1));
-}
-
-SQHash HashObj(const SQObject& key)
-{
-    switch (sq_type(key)) {
-    case OT_STRING:
-        return _string(key)->_hash;
-    case OT_FLOAT:
-        return static_cast<SQHash>(sq_float2integer(_float(key)));
-    case OT_BOOL:
-    case OT_INTEGER:
-        return static_cast<SQHash>(_integer(key));
-    default:
-        return static_cast<SQHash>(key._unVal.raw >> 3);
-    }
 }
 
 SQUnsignedInteger TranslateIndex(const SQObjectPtr& idx)
@@ -143,6 +138,8 @@ void SQCollectable::AddToChain(SQCollectable** chain, SQCollectable* c)
 
 void SQCollectable::RemoveFromChain(SQCollectable** chain, SQCollectable* c)
 {
+    if (!c->_prev && *chain != c)
+        return; // not on this chain: unlinking would cut it
     if (c->_prev)
         c->_prev->_next = c->_next;
     else
@@ -617,9 +614,9 @@ constexpr SQInteger kReadChunk = 64 * 1024; // bytes per read call of a raw bloc
 
 const SQChar kReadError[] = "io error, read function failure, the origin stream could be corrupted/trucated";
 
-const SQChar* PrintableTypeName(SQObjectType t)
+const SQChar* PrintableTypeName(SQUnsignedInteger32 t)
 {
-    const SQChar* name = IdType2Name(t);
+    const SQChar* name = TagName(t);
     return name ? name : "unknown";
 }
 
@@ -712,7 +709,7 @@ bool SQStream::WriteObject(const SQObject& o)
     case OT_NULL:
         return WriteTag(tag);
     default:
-        return Fail("cannot serialize a %s", PrintableTypeName(sq_type(o)));
+        return Fail("cannot serialize a %s", PrintableTypeName(tag));
     }
 }
 
@@ -721,7 +718,7 @@ bool SQStream::ReadObject(SQObjectPtr& o)
     SQUnsignedInteger32 tag;
     if (!SafeRead(&tag, sizeof(tag)))
         return false;
-    switch (static_cast<SQObjectType>(tag)) {
+    switch (tag) {
     case OT_STRING: {
         SQInteger len;
         if (!ReadInteger(*this, len))
@@ -771,7 +768,7 @@ bool SQStream::ReadObject(SQObjectPtr& o)
         o.Null();
         return true;
     default:
-        return Fail("cannot serialize a %s", PrintableTypeName(static_cast<SQObjectType>(tag)));
+        return Fail("cannot serialize a %s", PrintableTypeName(tag));
     }
 }
 
@@ -1129,7 +1126,7 @@ bool SQFunctionProto::Verify(const SQFunctionProto* parent) const
             ok = (a == 255 || reg(w)) && b <= s;
             break;
         case OP_FOREACH:
-            ok = reg(a) && reg(b) && reg(b + 2) && jump(i, w) && i + 2 < n;
+            ok = reg(a) && reg(b) && reg(b + 2) && jump(i, w);
             break;
         case OP_POST_FOREACH:
             ok = reg(a) && jump(i, w - 1);
@@ -1148,12 +1145,80 @@ bool SQFunctionProto::Verify(const SQFunctionProto* parent) const
         if (!ok)
             return false;
     }
-    // control must not run past the last instruction
-    const unsigned char last = _instructions[n - 1].op;
-    if (last != OP_RETURN && last != OP_JUMP && last != OP_THROW)
+    if (!VerifyFlow())
         return false;
     for (SQInteger i = 0; i < _nfunctions; i++) {
         if (sq_type(_functions[i]) != OT_FUNCPROTO || !_funcproto(_functions[i])->Verify(this))
+            return false;
+    }
+    return true;
+}
+
+// Follows every path from the first instruction with the number of exception traps the frame
+// holds: no path may run past the last instruction, pop more traps than it pushed, or reach an
+// instruction with two different trap counts; returns and tail calls leave with none.
+bool SQFunctionProto::VerifyFlow() const
+{
+    const SQInteger n = _ninstructions;
+    sqvector<SQInteger> depth;
+    depth.resize(static_cast<SQUnsignedInteger>(n), -1);
+    sqvector<SQInteger> work;
+    depth[0] = 0;
+    work.push_back(0);
+    auto flow = [&](SQInteger to, SQInteger d) {
+        if (to < 0 || to >= n)
+            return false;
+        SQInteger& known = depth[static_cast<SQUnsignedInteger>(to)];
+        if (known == -1) {
+            known = d;
+            work.push_back(to);
+            return true;
+        }
+        return known == d;
+    };
+    while (!work.empty()) {
+        const SQInteger i = work.back();
+        work.pop_back();
+        const SQInteger d = depth[static_cast<SQUnsignedInteger>(i)];
+        const SQInstruction& in = _instructions[i];
+        const SQInteger w = in.opW;
+        bool ok;
+        switch (in.op) {
+        case OP_RETURN:
+            ok = d == 0;
+            break;
+        case OP_THROW:
+            ok = true;
+            break;
+        case OP_TAIL_CALL:
+            ok = d == 0 && flow(i + 1, d);
+            break;
+        case OP_JUMP:
+            ok = flow(i + 1 + w, d);
+            break;
+        case OP_JUMP_CMP:
+        case OP_JUMP_IF_FALSE:
+        case OP_AND:
+        case OP_OR:
+            ok = flow(i + 1, d) && flow(i + 1 + w, d);
+            break;
+        case OP_PUSH_TRAP:
+            ok = flow(i + 1, d + 1) && flow(i + 1 + w, d); // the handler runs with the trap gone
+            break;
+        case OP_POP_TRAP:
+            ok = in.opA <= d && flow(i + 1, d - in.opA);
+            break;
+        case OP_FOREACH:
+            ok = flow(i + 1, d) && flow(i + 2, d) && flow(i + 1 + w, d);
+            break;
+        case OP_POST_FOREACH:
+            ok = flow(i + 1, d) && flow(i + w, d);
+            break;
+        default:
+            ok = flow(i + 1, d);
+            break;
+        }
+        if (!ok)
             return false;
     }
     return true;

@@ -352,8 +352,7 @@ struct SQDelegable : public SQCollectable {
 
 // ---- shared helpers -----------------------------------------------------------------------------
 
-// The hash of a value used by tables and the reference table.
-SQHash HashObj(const SQObject& key);
+// HashObj (the hash of a value used by tables and the reference table) is in sqstring.h.
 
 // An iteration position: the payload of an integer, anything else 0.
 SQUnsignedInteger TranslateIndex(const SQObjectPtr& idx);

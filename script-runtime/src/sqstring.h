@@ -38,4 +38,21 @@ private:
     friend struct SQStringTable;
 };
 
+// The hash of a value used by tables and the reference table: integers and bools by value, a
+// float by its truncated value, a string by its stored hash, anything else by its address / 8.
+inline SQHash HashObj(const SQObject& key)
+{
+    switch (sq_type(key)) {
+    case OT_STRING:
+        return key._unVal.pString->_hash;
+    case OT_FLOAT:
+        return static_cast<SQHash>(sq_float2integer(key._unVal.fFloat));
+    case OT_BOOL:
+    case OT_INTEGER:
+        return static_cast<SQHash>(key._unVal.nInteger);
+    default:
+        return static_cast<SQHash>(key._unVal.raw >> 3);
+    }
+}
+
 #endif // SQSTRING_H

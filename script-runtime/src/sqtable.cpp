@@ -115,7 +115,8 @@ bool SQTable::Set(const SQObjectPtr& key, const SQObjectPtr& val)
 
 bool SQTable::NewSlot(const SQObjectPtr& key, const SQObjectPtr& val)
 {
-    assert(sq_type(key) != OT_NULL);
+    if (sq_type(key) == OT_NULL)
+        return false; // callers refuse null keys with their own message; never store one
     SQHash h = MainPosition(key);
     _HashNode* n = _Get(key, h);
     if (n) {

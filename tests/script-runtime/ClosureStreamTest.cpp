@@ -2,6 +2,7 @@
 // and the refusal of short, malformed, oversized and unsafe streams.
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "ObjectTesting.h"
@@ -383,6 +384,20 @@ TEST_F(ClosureStreamTest, UnsafePrototypesAreRefused)
         {"foreach registers", [](ProtoSpec& p) { p.code.insert(p.code.begin(), SQInstruction(OP_FOREACH, 0, 0, 2)); }},
         {"attributes register", [](ProtoSpec& p) { p.code.insert(p.code.begin(), SQInstruction(OP_NEW_SLOT_ATTRS, SLOT_HAS_ATTRIBUTES, 0, 0, 1)); }},
         {"falls off the end", [](ProtoSpec& p) { p.code = {SQInstruction(OP_LOAD_INT, 1, 1)}; }},
+        {"branch falls off the end", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_JUMP_IF_FALSE, 1, 1), SQInstruction(OP_RETURN, 255), SQInstruction(OP_LOAD_INT, 1, 1)};
+         }},
+        {"pops a trap nobody pushed", [](ProtoSpec& p) { p.code.insert(p.code.begin(), SQInstruction(OP_POP_TRAP, 1)); }},
+        {"returns with a trap", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_PUSH_TRAP, 1, 1), SQInstruction(OP_RETURN, 255), SQInstruction(OP_RETURN, 255)};
+         }},
+        {"two trap counts meet", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_PUSH_TRAP, 1, 0), SQInstruction(OP_RETURN, 255)};
+         }},
+        {"tail call inside a try", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_PUSH_TRAP, 1, 2), SQInstruction(OP_TAIL_CALL, 255, 0, 0, 1),
+                       SQInstruction(OP_RETURN, 255), SQInstruction(OP_RETURN, 255)};
+         }},
         {"no instruction", [](ProtoSpec& p) { p.code.clear(); }},
         {"no parameter", [](ProtoSpec& p) { p.params.clear(); }},
         {"more parameters than registers", [](ProtoSpec& p) { p.stacksize = 1; p.params = {"this", "a"}; }},
@@ -416,11 +431,15 @@ TEST_F(ClosureStreamTest, UnsafePrototypesAreRefused)
              p.nested = {inner};
          }},
     };
-    // the unedited function loads
+    // the unedited function loads, and so does a try block with its handler
     {
         ProtoSpec ok;
         ok.literals = {Int(1)};
         SQObjectPtr out;
+        EXPECT_EQ(Load(Save(Build(ok)), out), "");
+        ok.code = {SQInstruction(OP_PUSH_TRAP, 1, 3), SQInstruction(OP_LOAD_INT, 2, 1), SQInstruction(OP_POP_TRAP, 1),
+                   SQInstruction(OP_JUMP, 0, 1),      SQInstruction(OP_LOAD_INT, 2, 2), SQInstruction(OP_RETURN, 255),
+                   SQInstruction(OP_LOAD_INT, 1, 1)}; // unreachable, may be anything
         EXPECT_EQ(Load(Save(Build(ok)), out), "");
     }
     for (const Row& r : rows) {
@@ -454,6 +473,34 @@ TEST_F(ClosureStreamTest, DeepNestingIsRefused)
     stream.insert(stream.end(), nested.begin(), nested.end());
     stream.insert(stream.end(), inner.end() - 4, inner.end());
     EXPECT_EQ(LoadError(stream), kCorrupted);
+}
+
+// Random damage anywhere in a stream: every load either fails with a message and returns
+// nothing, or gives a prototype that passes verification and saves again.
+TEST_F(ClosureStreamTest, RandomDamageIsRefusedOrHarmless)
+{
+    const Bytes good = Save(Build(Sample()));
+    std::mt19937 rng(20261214);
+    std::uniform_int_distribution<size_t> at(0, good.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255), edits(1, 4);
+    int refused = 0;
+    for (int round = 0; round < 10000; round++) {
+        Bytes b = good;
+        for (int e = edits(rng); e > 0; e--)
+            b[at(rng)] = static_cast<uint8_t>(byte(rng));
+        SQObjectPtr out;
+        std::string err = Load(b, out);
+        if (err.empty()) {
+            ASSERT_EQ(sq_type(out), OT_FUNCPROTO);
+            EXPECT_TRUE(_funcproto(out)->Verify(nullptr));
+            Save(out);
+        }
+        else {
+            EXPECT_EQ(sq_type(out), OT_NULL);
+            refused++;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(ClosureStreamTest, GetLine)

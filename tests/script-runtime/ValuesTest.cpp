@@ -179,12 +179,10 @@ TEST_F(ReferenceTest, DroppingTheLastWeakReferenceDetachesIt)
 {
     SQObjectPtr t = NewTable();
     SQObjectPtr w(_table(t)->GetWeakRef(OT_TABLE));
-    SQWeakRef* first = _weakref(w);
     w.Null();
     EXPECT_EQ(_table(t)->_weakref, nullptr);
     w = _table(t)->GetWeakRef(OT_TABLE);
     EXPECT_EQ(_table(t)->_weakref, _weakref(w));
-    (void)first;
     SQObject seen = _realval(w);
     EXPECT_EQ(_table(seen), _table(t));
 }
