@@ -286,6 +286,92 @@ const Snippet kTraps[] = {
 INSTANTIATE_TEST_SUITE_P(Traps, ScriptSnippetTest, ::testing::ValuesIn(kTraps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- table delegates ----------------------------------------------------------------------------
+
+const Snippet kDelegates[] = {
+    {"LookupThroughDelegate", "local d = {x = 1}; local t = {}.setdelegate(d); print(t.x); print(\"x\" in t); print(t.rawin(\"x\"))",
+     "1\nfalse\nfalse\n"},
+    {"StoreGoesToDelegateSlot", "local d = {x = 1}; local t = {}.setdelegate(d); t.x = 5; print(d.x); print(t.rawin(\"x\"))",
+     "5\nfalse\n"},
+    {"GetMetamethod",
+     "local t = {}.setdelegate({ function _get(k) { if (k == \"magic\") return 7; throw null } }); print(t.magic); "
+     "try { t.other } catch (e) { print(e) }",
+     "7\nthe index 'other' does not exist\n"},
+    {"SetMetamethod",
+     "local log = []; local t = {}.setdelegate({ function _set(k, v) { log.append(k + v) } }); t.a = 1; print(log[0])",
+     "a1\n"},
+    {"NewSlotMetamethodOnlyForAbsentKeys",
+     "local t = {x = 0}.setdelegate({ function _newslot(k, v) { ::print(\"newslot \" + k) } }); t.y <- 1; t.x <- 2; "
+     "print(t.x); print(t.rawin(\"y\"))",
+     "newslot y\n2\nfalse\n"},
+    {"DelSlotMetamethod",
+     "local t = {}.setdelegate({ function _delslot(k) { return \"removed \" + k } }); print(delete t.q)", "removed q\n"},
+    {"CallMetamethodOnTable",
+     "local t = {}.setdelegate({ function _call(self, a) { return a + 1 } }); print(t(41))", "42\n"},
+    {"ArithAndCompareOnTables",
+     "local d = { function _add(o) { return \"added\" } function _cmp(o) { return 1 } function _unm() { return \"neg\" } }; "
+     "local a = {}.setdelegate(d), b = {}.setdelegate(d); print(a + b); print(a > b); print(-a)",
+     "added\ntrue\nneg\n"},
+    {"ToStringAndTypeOfOnTables",
+     "local t = {}.setdelegate({ function _tostring() { return \"tbl\" } function _typeof() { return \"mytype\" } }); "
+     "print(t); print(typeof t)",
+     "tbl\nmytype\n"},
+    {"ClonedOnTable",
+     "local t = {n = 1}.setdelegate({ function _cloned(src) { n = src.n * 10 } }); local c = clone t; print(c.n); print(t.n)",
+     "10\n1\n"},
+    {"DelegateChain",
+     "local root = {hello = \"hi\"}; local mid = {}.setdelegate(root); local top = {}.setdelegate(mid); print(top.hello)",
+     "hi\n"},
+    {"DefaultDelegate", "print({a = 1, b = 2}.len()); print([1, 2, 3].len()); print(\"abcd\".len()); local f = 3.7; print(f.tointeger())",
+     "2\n3\n4\n3\n"},
+    {"RawGetSkipsDelegate",
+     "local t = {}.setdelegate({x = 1}); print(t.rawget(\"x\"))", "the index doesn't exist", true},
+};
+INSTANTIATE_TEST_SUITE_P(Delegates, ScriptSnippetTest, ::testing::ValuesIn(kDelegates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- coroutines ---------------------------------------------------------------------------------
+
+const Snippet kCoroutines[] = {
+    {"CallSuspendWakeup",
+     "local co = newthread(function(a) { local b = suspend(a * 2); print(\"got \" + b); return \"end\" }); "
+     "print(co.getstatus()); print(co.call(5)); print(co.getstatus()); print(co.wakeup(7)); print(co.getstatus())",
+     "idle\n10\nsuspended\ngot 7\nend\nidle\n"},
+    {"SuspendWithoutValueHandsThis",
+     "local co = newthread(function() { suspend(); return 1 }); print(typeof co.call())", "table\n"},
+    {"WakeupIdleThreadFails", "local co = newthread(function() {}); co.wakeup()", "cannot wakeup a idle thread", true},
+    {"SuspendFromMainVmCallFails",
+     "local co = newthread(function() { return [1].map(function(x) { return suspend(x) }) }); co.call()",
+     "cannot suspend through native calls/metamethods", true},
+    {"ErrorInsideCoroutine",
+     "local co = newthread(function() { throw \"inside\" }); try { co.call() } catch (e) { print(\"caught \" + e) }",
+     "caught inside\n"},
+    {"WakeupThrowIsCatchable",
+     "local co = newthread(function() { try { suspend(1) } catch (e) { return \"handled \" + e } }); co.call(); "
+     "print(co.wakeupthrow(\"boom\"))",
+     "handled boom\n"},
+    {"GeneratorInsideCoroutine",
+     "function g() { yield 1; suspend(\"mid\"); yield 2 } "
+     "local co = newthread(function() { local s = 0; foreach (v in g()) s += v; return s }); print(co.call()); "
+     "print(co.wakeup())",
+     "mid\n3\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Coroutines, ScriptSnippetTest, ::testing::ValuesIn(kCoroutines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- call-stack information ---------------------------------------------------------------------
+
+const Snippet kStackInfo[] = {
+    {"GetStackInfos",
+     "function probe(x) {\n  local y = x + 1\n  local info = getstackinfos(1)\n  print(info.func + \" \" + info.src + \" \" + info.line)\n"
+     "  print(info.locals.x + \" \" + info.locals.y)\n}\nprobe(4)\n",
+     "probe test 3\n4 5\n"},
+    {"NativeLevel", "local i = getstackinfos(0); print(i.src + \" \" + i.line)", "NATIVE -1\n"},
+    {"BeyondTheStack", "print(typeof getstackinfos(50))", "null\n"},
+};
+INSTANTIATE_TEST_SUITE_P(StackInfo, ScriptSnippetTest, ::testing::ValuesIn(kStackInfo),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the error handler --------------------------------------------------------------------------
 
 TEST(ScriptErrorHandler, SeesUncaughtErrorsOnceAndCaughtOnesNot)
