@@ -456,6 +456,22 @@ TEST(VmSuspend, WakeUpWithoutValueAndThrowing)
     sq_settop(v, 0);
 }
 
+TEST(VmSuspend, WakeUpValueForADiscardedResultIsDropped)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    host.registerNative("wait", SuspendNative);
+    ASSERT_TRUE(host.compile("wait(); return \"after\""));
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQFalse, SQTrue), SQ_OK);
+    ASSERT_EQ(sq_getvmstate(v), SQ_VMSTATE_SUSPENDED);
+    sq_pushstring(v, "ignored", -1);
+    ASSERT_EQ(sq_wakeupvm(v, SQTrue, SQTrue, SQTrue, SQFalse), SQ_OK);
+    EXPECT_EQ(Str(v, -1), "after");
+    EXPECT_EQ(sq_gettop(v), 3); // the script, its `this` and the result
+    sq_settop(v, 0);
+}
+
 TEST(VmSuspend, RefusedThroughMetamethodsAndNestedNatives)
 {
     ScriptTestHost host;
@@ -910,6 +926,25 @@ TEST(VmDebugHook, ReportsCallsLinesAndReturns)
     EXPECT_NE(g_hookEvents.find("lf2"), std::string::npos) << g_hookEvents;
     EXPECT_NE(g_hookEvents.find("rf"), std::string::npos) << g_hookEvents;
     EXPECT_NE(g_hookEvents.find("rmain"), std::string::npos) << g_hookEvents;
+    sq_settop(v, 0);
+}
+
+TEST(VmDebugHook, TailCallReturnsTwice)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("function g() { return 1 }\nfunction f() { return g() }\nf()\n"));
+    g_hookEvents.clear();
+    sq_setnativedebughook(v, RecordHook);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQFalse, SQFalse), SQ_OK);
+    sq_setnativedebughook(v, nullptr);
+    // f's frame is reused by g: one call of f, one of g, and two returns reported for g
+    size_t returnsOfG = 0;
+    for (size_t pos = g_hookEvents.find("rg"); pos != std::string::npos; pos = g_hookEvents.find("rg", pos + 1))
+        returnsOfG++;
+    EXPECT_EQ(returnsOfG, 2u) << g_hookEvents;
+    EXPECT_EQ(g_hookEvents.find("rf"), std::string::npos) << g_hookEvents;
     sq_settop(v, 0);
 }
 
