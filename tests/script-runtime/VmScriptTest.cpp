@@ -59,6 +59,10 @@ const Snippet kArithmetic[] = {
     {"OrderingWithNullAndBool",
      "print(null < 1); print(true > 0.5); print(2 > true); print(-1 < null); print(null <=> 0)",
      "true\ntrue\ntrue\ntrue\n0\n"},
+    {"FloatOrdering",
+     "local n = 0.0 / 0.0; print(n > 1.0); print(n < 1.0); print(n <=> n); print(2.5 < 3.5); print(-0.0 <=> 0.0); "
+     "print(3 >= 3); print(-4 <= -5)",
+     "true\nfalse\n0\ntrue\n1\ntrue\nfalse\n"},
     {"NullBelowStrings", "print(null < \"a\"); print(\"a\" > null)", "true\ntrue\n"},
     {"CompareStringWithInteger", "print(\"a\" < 1)", "comparison between 'a' and '1'", true},
     {"ThreeWay", "print(1 <=> 2); print(2 <=> 1); print(\"b\" <=> \"a\"); print(2.5 <=> 2.5)", "-1\n1\n1\n0\n"},
