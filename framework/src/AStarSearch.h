@@ -40,14 +40,14 @@ public:
             m_shortestPathTree[nodeIndex] = m_searchFrontier[nodeIndex];
             if (n == target)
                 return;
-            const float nodeCost = m_gCosts[nodeIndex];
             m_graph.forEachEdge(n, [&](int from, int t, float cost) {
                 const auto ti = static_cast<std::size_t>(t);
                 // The heuristic only depends on the node: work it out once.
                 float& h = m_heuristics[ti];
                 if (h < 0.0f)
                     h = glm::distance(m_graph.position(t), targetPosition);
-                const float g = nodeCost + cost;
+                // Read for every edge: a self edge of the source changes the source's own cost.
+                const float g = m_gCosts[nodeIndex] + cost;
                 if (m_searchFrontier[ti] < 0) {
                     m_fCosts[ti] = g + h;
                     m_gCosts[ti] = g;

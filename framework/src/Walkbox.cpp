@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 
@@ -109,8 +110,12 @@ bool Walkbox::isVertexConcave(int vertex) const
     const glm::ivec2 prev = m_vertices[vertex == 0 ? n - 1 : vertex - 1];
     const glm::ivec2 cur = m_vertices[vertex];
     const glm::ivec2 next = m_vertices[(vertex + 1) % n];
-    const float cross = static_cast<float>(cur.x - prev.x) * static_cast<float>(next.y - cur.y) -
-                        static_cast<float>(cur.y - prev.y) * static_cast<float>(next.x - cur.x);
+    // Differences in 64 bits: those of far-apart int coordinates do not fit an int.
+    const auto difference = [](int to, int from) {
+        return static_cast<float>(static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from));
+    };
+    const float cross = difference(cur.x, prev.x) * difference(next.y, cur.y) -
+                        difference(cur.y, prev.y) * difference(next.x, cur.x);
     return m_counterClockwise ? cross < 0.0f : cross >= 0.0f;
 }
 

@@ -40,7 +40,7 @@ public:
     // to the compile-error handler (when raiseError) and becomes the VM's last error.
     bool Compile(SQObjectPtr &out);
 
-    [[noreturn]] void Error(const SQChar *format, ...);
+    [[noreturn]] void Error(const SQChar *format, ...) __attribute__((format(printf, 2, 3)));
     static void ThrowError(void *target, const SQChar *text);
 
     const SQChar *ErrorText() const { return errorText; }

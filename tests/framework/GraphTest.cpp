@@ -4,9 +4,12 @@
 #include <bkf/IndexedPriorityQueue.h>
 #include <bkf/Segment.h>
 
+#include "PlainAStar.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -133,6 +136,44 @@ TEST(AStarAlgorithm, SpecialTargets)
     bkf::AStarAlgorithm search(graph);
     search.search(0, 3);
     search.search(0, 42); // ignored
+}
+
+/// Graphs full of equal costs: nodes on a small integer grid, edges of Euclidean or whole-number
+/// cost added in scrambled order, so that which of several equal paths wins depends on the search's
+/// tie rules. Self edges of whole-number cost change the source's own cost while its edges are
+/// walked: the edges after one see the new cost.
+TEST(AStarAlgorithm, TiesAreBrokenLikeThePlainSearch)
+{
+    std::uint32_t seed = 12345u;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    int multiLegPaths = 0;
+    for (int round = 0; round < 60; ++round) {
+        bkf::Graph graph;
+        const int count = 4 + static_cast<int>(next(9));
+        for (int i = 0; i < count; ++i)
+            graph.addNode({static_cast<float>(next(4)), static_cast<float>(next(3))});
+        const bool wholeCosts = round % 2 == 1;
+        const int edgeCount = count * 2 + static_cast<int>(next(static_cast<std::uint32_t>(count * 2)));
+        for (int k = 0; k < edgeCount; ++k) {
+            const int a = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            const int b = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            const glm::vec2 d = graph.getNodes()[static_cast<std::size_t>(b)] - graph.getNodes()[static_cast<std::size_t>(a)];
+            const float cost = wholeCosts ? static_cast<float>(1 + next(3)) : std::sqrt(d.x * d.x + d.y * d.y);
+            graph.addEdge(std::make_shared<bkf::GraphEdge>(a, b, cost));
+        }
+        for (int source = 0; source < count; ++source) {
+            for (int target = 0; target < count; ++target) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " from " << source << " to " << target);
+                const auto expected = brelk::test::plainAStarPath(graph, source, target);
+                ASSERT_EQ(bkf::AStarAlgorithm::getPath(graph, source, target), expected);
+                multiLegPaths += expected.size() > 2 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(multiLegPaths, 100) << "the graphs should hold paths of several legs";
 }
 
 TEST(Segment, NormalisedLineAndSignedDistance)

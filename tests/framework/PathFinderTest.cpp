@@ -1,6 +1,6 @@
+#include "PlainAStar.h"
 #include "WalkboxRooms.h"
 
-#include <bkf/AStarAlgorithm.h>
 #include <bkf/PathFinder.h>
 #include <bkf/Segment.h>
 #include <bkf/Walkbox.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using bkf::PathFinder;
@@ -50,7 +51,7 @@ void expectPath(const std::vector<glm::vec2>& actual, const std::vector<glm::vec
 }
 
 /// The path finding algorithms written out plainly on the public building blocks (a full copy of
-/// the graph per query, `Graph::addEdge`, `AStarAlgorithm`, an edge loop per sight test), to check
+/// the graph per query, `Graph::addEdge`, the step-by-step A*, an edge loop per sight test), to check
 /// that the path finder's indexed and incremental version gives the very same answers.
 class PlainPathFinder
 {
@@ -166,7 +167,7 @@ public:
         if (inLineOfSight(start, end))
             graph.addEdge(std::make_shared<bkf::GraphEdge>(s, e, glm::distance(start, end)));
         std::vector<glm::vec2> path;
-        for (int index : bkf::AStarAlgorithm::getPath(graph, s, e))
+        for (int index : brelk::test::plainAStarPath(graph, s, e))
             path.push_back(graph.getNodes()[static_cast<std::size_t>(index)]);
         return path;
     }
@@ -405,6 +406,27 @@ TEST(PathFinder, PathsMatchThePlainAlgorithm)
             for (std::size_t k = 0; k + 1 < actual.size(); ++k)
                 EXPECT_TRUE(finder.inLineOfSight(actual[k], actual[k + 1])) << "leg " << k;
         }
+    }
+}
+
+TEST(PathFinder, EqualDetoursAreChosenLikeThePlainAlgorithm)
+{
+    // Around the ring's hole either way is equally long; which way wins is decided by the order in
+    // which the search meets the corners.
+    const auto room = ringRoom();
+    PathFinder finder(room);
+    const PlainPathFinder plain(room);
+    finder.calculatePath({10, 10}, {20, 20});
+    const bkf::Graph cached = *finder.getGraph();
+    const std::vector<std::pair<glm::vec2, glm::vec2>> walks{
+        {{50, 150}, {250, 150}}, {{250, 150}, {50, 150}}, {{150, 50}, {150, 250}}, {{150, 250}, {150, 50}},
+        {{0, 0}, {300, 300}},    {{300, 0}, {0, 300}},    {{300, 300}, {0, 0}},    {{150, 20}, {150, 20}},
+    };
+    for (const auto& [start, end] : walks) {
+        SCOPED_TRACE(testing::Message() << "from " << start.x << "," << start.y << " to " << end.x << "," << end.y);
+        const auto actual = finder.calculatePath(start, end);
+        EXPECT_EQ(actual, plain.calculatePath(cached, start, end));
+        EXPECT_GE(actual.size(), 2u);
     }
 }
 

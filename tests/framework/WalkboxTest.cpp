@@ -157,6 +157,13 @@ TEST(Walkbox, VertexConcavity)
     straight.setCounterClockwise(true);
     EXPECT_FALSE(straight.isVertexConcave(1));
 
+    // Coordinates so far apart that their differences do not fit an int (damaged room data): a
+    // convex triangle stays convex.
+    Walkbox huge({{-2000000000, 0}, {2000000000, 0}, {0, 2000000000}});
+    huge.setCounterClockwise(true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(huge.isVertexConcave(i)) << "corner " << i;
+
     EXPECT_FALSE(straight.isVertexConcave(-1));
     EXPECT_FALSE(straight.isVertexConcave(5));
     EXPECT_FALSE(Walkbox().isVertexConcave(0));

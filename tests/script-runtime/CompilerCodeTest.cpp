@@ -194,6 +194,11 @@ TEST_F(CompilerCode, FreeVariablesThroughAnIntermediateFunction) {
 TEST_F(CompilerCode, CapturedLocalsAreClosedWhenTheirScopeEnds) {
     Code code = mainCode("while (1) { local v = 1; g = function() { return v } }");
     EXPECT_EQ(count(code, "CLOSE_OUTERS 0 2"), 1u);
+    // break and continue from a nested block close what the skipped scope ends would have closed
+    for (const char *jump : {"break", "continue"}) {
+        Code nested = mainCode(std::string("while (1) { local v = 1; g = function() { return v }; if (v) { ") + jump + " } }");
+        EXPECT_EQ(count(nested, "CLOSE_OUTERS 0 2"), 2u) << jump;
+    }
 }
 
 TEST_F(CompilerCode, DefaultParametersAndVarargs) {
