@@ -17,7 +17,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 
 echo "== tests"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# -noreset: by default Xvfb resets whenever its last client leaves, and drops a client that is
+# connecting at that moment. With many short test processes that happens now and then; SDL then
+# quietly falls back from X11 to its off-screen driver and the test fails for no fault of its own.
+# SDL_VIDEODRIVER=x11 turns any such lost connection into a plain "x11 not available" instead.
+SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir build --output-on-failure -j "$JOBS"
 
 if [ "${BRELK_SANITIZE:-1}" != "0" ]; then

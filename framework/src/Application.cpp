@@ -155,6 +155,8 @@ void Application::onRender(RenderTarget&)
     ::ImGui::NewFrame();
     onImGuiRender();
     ::ImGui::Render();
+    // The debug UI belongs on the window, whatever framebuffer the frame's drawing left bound.
+    m_window.activate();
     ImGui_ImplOpenGL3_RenderDrawData(::ImGui::GetDrawData());
     ++m_renderedFrameCount;
     m_window.display();

@@ -201,7 +201,10 @@ void Window::init(const WindowConfig& config)
 
     glewExperimental = GL_TRUE;
     const GLenum glewResult = glewInit();
-    if (glewResult != GLEW_OK)
+    // GLEW built for GLX loads every GL function first and only then looks for a GLX display; a
+    // context that SDL made through EGL (its Wayland, KMSDRM and off-screen drivers) has none, and
+    // GLEW reports that although the context is fully usable.
+    if (glewResult != GLEW_OK && glewResult != GLEW_ERROR_NO_GLX_DISPLAY)
         throw std::runtime_error(std::string("Error when initializing glew ") +
                                  reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
     // GLEW may trip over a core profile while probing; that error says nothing about the context.

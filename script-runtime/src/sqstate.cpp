@@ -8,22 +8,6 @@
 #include "sqstring.h"
 #include "sqtable.h"
 
-// Empty registration lists until the libraries provide the real ones (their definitions, being
-// strong, take the place of these).
-#define SQ_EMPTY_DELEGATE_LIST(name) \
-    __attribute__((weak)) const SQRegFunction SQSharedState::name[] = {{nullptr, nullptr, 0, nullptr}};
-SQ_EMPTY_DELEGATE_LIST(_table_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_array_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_string_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_number_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_generator_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_closure_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_thread_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_class_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_instance_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_weakref_default_delegate_funcz)
-#undef SQ_EMPTY_DELEGATE_LIST
-
 // ---- type masks and default delegates -----------------------------------------------------------
 
 bool CompileTypemask(SQIntVec& res, const SQChar* typemask)

@@ -13,7 +13,7 @@
 #define MIN_STACK_OVERHEAD 15
 #define MAX_NATIVE_CALLS 100
 // Deepest script call nesting; a runaway recursion stops with an error instead of eating memory.
-#define MAX_CALL_FRAMES 100000
+#define MAX_CALL_FRAMES 10000
 
 #define GET_FLAG_RAW 0x00000001
 #define GET_FLAG_DO_NOT_RAISE_ERROR 0x00000002

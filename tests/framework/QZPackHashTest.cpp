@@ -3,6 +3,7 @@
 
 #include "ByteBuilder.h"
 #include "QZPackValueTesting.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,12 @@ struct DamagedCase
     bool lengthError;
 };
 
+// Names the case in test output instead of dumping the struct's bytes.
+static void PrintTo(const DamagedCase& c, std::ostream* out)
+{
+    *out << '"' << c.name << "\" (" << c.bytes.size() << " bytes)";
+}
+
 class QZPackHashDamaged : public ::testing::TestWithParam<DamagedCase>
 {
 };
@@ -320,13 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr, false},
         DamagedCase{"hashes nested too deep", nested(QZPackHashReader::MaxDepth + 1), nullptr, false},
         DamagedCase{"arrays nested too deep", nestedArrays(QZPackHashReader::MaxDepth), nullptr, false}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) {
-        std::string name = info.param.name;
-        for (auto& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return brelk::testing::testName(info.param.name); });
 
 TEST(QZPackHash, NestingUpToTheLimitReads)
 {

@@ -6,6 +6,7 @@
 #include "ByteBuilder.h"
 #include "PackWriter.h"
 #include "QZPackValueTesting.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -107,7 +108,10 @@ TEST_P(QZPackVariants, ReadsEntriesByNameWithoutCase)
     EXPECT_EQ(names, (std::vector<std::string>{"big.bin", "Boot.nut", "Empty.txt", "Hall.klemp", "odd sizes 1"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, QZPackVariants, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Methods, QZPackVariants, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Method" + std::to_string(info.param);
+                         });
 
 TEST(QZPack, FirstEntryOfANameWins)
 {
@@ -380,6 +384,12 @@ struct DamagedPack
     bool lengthError;
 };
 
+// Names the case in test output instead of dumping the struct's bytes.
+static void PrintTo(const DamagedPack& c, std::ostream* out)
+{
+    *out << '"' << c.name << "\" (" << c.bytes.size() << " bytes)";
+}
+
 class QZPackDamaged : public ::testing::TestWithParam<DamagedPack>
 {
 };
@@ -452,13 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return writer.buildWithDirectoryBytes(dict);
                     }(),
                     "trying to parse a non-hash", false}),
-    [](const ::testing::TestParamInfo<DamagedPack>& info) {
-        std::string name = info.param.name;
-        for (auto& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<DamagedPack>& info) { return brelk::testing::testName(info.param.name); });
 
 TEST(QZPack, EveryTruncationFails)
 {

@@ -1,6 +1,7 @@
 #include <bkf/QZPackValue.h>
 
 #include "QZPackValueTesting.h"
+#include "TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,11 @@ struct IntCase
     int expected;
 };
 
+static void PrintTo(const IntCase& c, std::ostream* out)
+{
+    *out << brelk::testing::shortestText(c.value) << " -> " << c.expected;
+}
+
 class QZPackValueGetInt : public ::testing::TestWithParam<IntCase>
 {
 };
@@ -93,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{-2147483648.0, -2147483647 - 1}, IntCase{3e9, 2147483647},
                       IntCase{-3e9, -2147483647 - 1}, IntCase{std::numeric_limits<double>::infinity(), 2147483647},
                       IntCase{-std::numeric_limits<double>::infinity(), -2147483647 - 1},
-                      IntCase{std::numeric_limits<double>::quiet_NaN(), 0}));
+                      IntCase{std::numeric_limits<double>::quiet_NaN(), 0}),
+    [](const ::testing::TestParamInfo<IntCase>& info) { return brelk::testing::numberName(info.param.value); });
 
 TEST(QZPackValue, ConversionsAcrossKinds)
 {

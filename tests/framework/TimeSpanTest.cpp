@@ -1,6 +1,8 @@
 #include <bkf/StopWatch.h>
 #include <bkf/TimeSpan.h>
 
+#include "TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +20,11 @@ struct IntervalCase
     std::int64_t ticks;
 };
 
+void PrintTo(const IntervalCase& c, std::ostream* out)
+{
+    *out << "interval(" << brelk::testing::shortestText(c.value) << ", " << c.unit << ") = " << c.ticks << " ticks";
+}
+
 class TimeSpanInterval : public ::testing::TestWithParam<IntervalCase>
 {
 };
@@ -33,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeSpanInterval,
                                            IntervalCase{-0.0015f, 1000, -20000}, IntervalCase{1.0f, 1000, 10000000},
                                            IntervalCase{17.0f, 1, 170000}, IntervalCase{-0.0f, 1000, 0},
                                            IntervalCase{0.4f, 1, 0}, IntervalCase{0.5f, 1, 10000},
-                                           IntervalCase{-0.5f, 1, -10000}, IntervalCase{2.5f, 60000, 1500000000}));
+                                           IntervalCase{-0.5f, 1, -10000}, IntervalCase{2.5f, 60000, 1500000000}),
+                         [](const ::testing::TestParamInfo<IntervalCase>& info) {
+                             return brelk::testing::numberName(info.param.value) + "_x" +
+                                    std::to_string(info.param.unit);
+                         });
 
 TEST(TimeSpan, NamedConstructorsUseTheirUnits)
 {

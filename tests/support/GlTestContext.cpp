@@ -10,16 +10,24 @@ namespace brelk::testing {
 
 void GlTestContext::ensure()
 {
-    static SDL_Window* window = nullptr;
+    // The window is found again by its id, never through a kept pointer: another test in the same
+    // process may have shut SDL down (a bkf::Window does at its end), which destroys the window, and
+    // SDL may have been started again since, handing the same id to a window of its own.
+    static const char* const Tag = "brelk-gl-test-context";
+    static Uint32 windowId = 0;
     static SDL_GLContext context = nullptr;
 
-    // Another test in the same process may have shut SDL down (a bkf::Window does at its end) or
-    // made its own context current.
-    if (window && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        if (SDL_GL_GetCurrentContext() != context)
-            SDL_GL_MakeCurrent(window, context);
-        return;
+    if (windowId != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_Window* window = SDL_GetWindowFromID(windowId);
+        if (window && SDL_GetWindowData(window, Tag) == context) {
+            // A test may have made its own context current.
+            if (SDL_GL_GetCurrentContext() != context && SDL_GL_MakeCurrent(window, context) != 0)
+                throw std::runtime_error(std::string("SDL_GL_MakeCurrent failed: ") + SDL_GetError());
+            return;
+        }
     }
+    windowId = 0;
+    context = nullptr;
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("SDL_Init failed: ") + SDL_GetError());
@@ -28,20 +36,26 @@ void GlTestContext::ensure()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    window = SDL_CreateWindow("brelk tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow("brelk tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window)
         throw std::runtime_error(std::string("SDL_CreateWindow failed: ") + SDL_GetError());
-    context = SDL_GL_CreateContext(window);
-    if (!context)
+    SDL_GLContext created = SDL_GL_CreateContext(window);
+    if (!created)
         throw std::runtime_error(std::string("SDL_GL_CreateContext failed: ") + SDL_GetError());
-    SDL_GL_MakeCurrent(window, context);
+    if (SDL_GL_MakeCurrent(window, created) != 0)
+        throw std::runtime_error(std::string("SDL_GL_MakeCurrent failed: ") + SDL_GetError());
 
     glewExperimental = GL_TRUE;
     const GLenum status = glewInit();
-    if (status != GLEW_OK)
+    // As in bkf::Window: without a GLX display (SDL chose an EGL driver) GLEW has still loaded GL.
+    if (status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) {
+        const char* driver = SDL_GetCurrentVideoDriver();
         throw std::runtime_error(std::string("glewInit failed: ") +
-                                 reinterpret_cast<const char*>(glewGetErrorString(status)));
+                                 reinterpret_cast<const char*>(glewGetErrorString(status)) + " (code " +
+                                 std::to_string(status) + ", SDL video driver " + (driver ? driver : "none") +
+                                 ")");
+    }
     // GLEW may leave an error behind on core contexts.
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -49,6 +63,10 @@ void GlTestContext::ensure()
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
+
+    SDL_SetWindowData(window, Tag, created);
+    windowId = SDL_GetWindowID(window);
+    context = created;
 }
 
 Rgba glPixel(const bkf::Image& image, unsigned int x, unsigned int y)

@@ -78,7 +78,8 @@ protected:
     /// Sets the done flag; an override that wants the loop to end calls it.
     virtual void onQuit();
     virtual void onUpdate(const TimeSpan& elapsed);
-    /// Runs the debug-UI frame and presents; an override draws into `target` first and calls it last.
+    /// Runs the debug-UI frame, draws it into the window (also when another framebuffer is still bound)
+    /// and presents; an override draws into `target` first and calls it last.
     virtual void onRender(RenderTarget& target);
     virtual void onImGuiRender();
     virtual void onEvent(Event& event);

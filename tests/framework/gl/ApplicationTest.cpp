@@ -1,13 +1,20 @@
 #include <bkf/Application.h>
+#include <bkf/Color.h>
 #include <bkf/Event.h>
 #include <bkf/RenderTarget.h>
+#include <bkf/RenderTexture.h>
 #include <bkf/SdlSystem.h>
 
+#include "GlTestContext.h"
+
+#include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,9 @@ public:
     std::vector<float> framesPerSecond;
     std::function<void(SampleApplication&, int update)> afterUpdate;
     std::function<void(SampleApplication&)> afterInit;
+    /// Runs in onRender just before the base draws the debug UI and presents.
+    std::function<void(SampleApplication&)> beforeDebugUi;
+    std::function<void()> debugUi;
     int maxFrames{100};
 
 protected:
@@ -66,6 +76,8 @@ protected:
         m_now += TimeSpan(m_frameTicks.front());
         if (m_frameTicks.size() > 1)
             m_frameTicks.pop_front();
+        if (beforeDebugUi)
+            beforeDebugUi(*this);
         bkf::Application::onRender(target);
         // A safety net: a test that forgets to quit must not spin forever.
         if (getRenderedFrameCount() >= maxFrames)
@@ -82,6 +94,12 @@ protected:
     {
         if (event.type == bkf::EventType::KeyPressed)
             log += 'K';
+    }
+
+    void onImGuiRender() override
+    {
+        if (debugUi)
+            debugUi();
     }
 
 private:
@@ -183,6 +201,45 @@ TEST(ApplicationTest, RenderTargetIsTheWindowFramebuffer)
     EXPECT_EQ(app.getRenderTarget().getHandle(), 0u);
     EXPECT_EQ(app.getRenderTarget().getSize(), glm::ivec2(160, 120));
     EXPECT_EQ(app.getWindow().getTitle(), "Sample");
+}
+
+/// What the debug UI's renderer had bound when it reached a draw callback.
+struct DebugUiTarget
+{
+    GLint framebuffer{-1};
+    brelk::testing::Rgba centre{};
+};
+
+TEST(ApplicationTest, DebugUiDrawsIntoTheWindowWhileARenderTextureIsBound)
+{
+    SampleApplication app({50 * Ms});
+    app.maxFrames = 1;
+    std::unique_ptr<bkf::RenderTexture> offscreen;
+    DebugUiTarget seen;
+    // The frame's drawing ends in an off-screen target and leaves it bound.
+    app.beforeDebugUi = [&](SampleApplication&) {
+        offscreen = std::make_unique<bkf::RenderTexture>(glm::ivec2(8, 8));
+        offscreen->clear(bkf::Colors::Black);
+    };
+    // The debug UI paints everything red, then looks at where that went.
+    app.debugUi = [&] {
+        ImDrawList* drawList = ImGui::GetForegroundDrawList();
+        drawList->AddRectFilled(ImVec2(0, 0), ImVec2(4096, 4096), IM_COL32(255, 0, 0, 255));
+        drawList->AddCallback(
+            [](const ImDrawList*, const ImDrawCmd* command) {
+                auto* target = static_cast<DebugUiTarget*>(command->UserCallbackData);
+                glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target->framebuffer);
+                glReadPixels(80, 60, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, target->centre.data());
+            },
+            &seen);
+    };
+    app.run();
+
+    ASSERT_NE(offscreen, nullptr);
+    EXPECT_EQ(seen.framebuffer, 0);
+    EXPECT_TRUE(brelk::testing::nearPixel(seen.centre, {255, 0, 0, 255}));
+    const bkf::Image texture = offscreen->getTexture().copyToImage();
+    EXPECT_TRUE(brelk::testing::nearPixel(brelk::testing::glPixel(texture, 4, 4), {0, 0, 0, 255}));
 }
 
 TEST(ApplicationTest, SecondApplicationInOneProcessStartsAgain)

@@ -1,0 +1,17 @@
+// Shared by the stream, file and blob classes: the base class "stream" and the declaration of
+// classes derived from it.
+#ifndef SQSTDSTREAM_H
+#define SQSTDSTREAM_H
+
+#include <squirrel.h>
+
+#define SQSTD_FILE_TYPE_TAG ((SQUnsignedInteger)(SQSTD_STREAM_TYPE_TAG | 0x00000001))
+#define SQSTD_BLOB_TYPE_TAG ((SQUnsignedInteger)(SQSTD_STREAM_TYPE_TAG | 0x00000002))
+
+// Declares the class `name` derived from the stream class, with the type tag, the methods and the
+// global functions, in the table on top of the stack; the class is kept in the registry under
+// regName.
+SQRESULT declare_stream(HSQUIRRELVM v, const SQChar* name, SQUserPointer typetag, const SQChar* regName,
+                        const SQRegFunction* methods, const SQRegFunction* globals);
+
+#endif // SQSTDSTREAM_H

@@ -1,0 +1,219 @@
+// Compiled scripts through the closure stream: what the compiler makes passes the loader's
+// verification, round-trips byte for byte and runs the same after loading; the whole runtime
+// frees every block at sq_close.
+#include <string>
+#include <vector>
+
+#include "ObjectTesting.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+SQInteger WriteBytes(SQUserPointer up, SQUserPointer src, SQInteger size)
+{
+    Bytes* out = static_cast<Bytes*>(up);
+    const uint8_t* p = static_cast<const uint8_t*>(src);
+    out->insert(out->end(), p, p + size);
+    return size;
+}
+
+struct ByteReader {
+    const Bytes* data;
+    size_t pos = 0;
+    static SQInteger Read(SQUserPointer up, SQUserPointer dest, SQInteger size)
+    {
+        ByteReader* r = static_cast<ByteReader*>(up);
+        size_t n = std::min(static_cast<size_t>(size), r->data->size() - r->pos);
+        if (n)
+            memcpy(dest, r->data->data() + r->pos, n);
+        r->pos += n;
+        return static_cast<SQInteger>(n);
+    }
+};
+
+struct Script {
+    const char* what;
+    const char* source;
+    SQInteger result;
+};
+
+const Script kScripts[] = {
+    {"defaults and outers", "local x = 1; function f(a, b = 2) { return a + b + x; } return f(3);", 6},
+    {"generator", "function gen() { for (local i = 0; i < 3; i++) yield i; }\n"
+                  "local s = 0; foreach (v in gen()) s += v; return s;",
+     3},
+    {"classes", "class A { v = 1; constructor(n) { v = n; } function get() { return v; } }\n"
+                "class B extends A { function get() { return base.get() * 2; } }\n"
+                "return B(5).get();",
+     10},
+    {"try and throw", "local r = 0; try { throw 5; } catch (e) { r = e; } return r;", 5},
+    {"varargs, tables and arrays", "function sum(...) { local s = 0; foreach (x in vargv) s += x; return s; }\n"
+                                   "local t = { a = 1, b = [1, 2, 3] }; return sum(t.a, t.b[2], 10);",
+     14},
+    {"switch and floats", "local n = 0; switch (3) { case 3: n = 7; break; default: n = 1; }\n"
+                          "local f = 1.5; return n + (f > 1.0 ? 3 : 0);",
+     10},
+    {"loops", "local i = 0, s = 0; while (i < 10) { s += i; i++; } do { s -= 1; } while (false); return s;", 44},
+    {"lambda over a local", "local a = 10; local f = @(x) { return x + a; }; a = 20; return f(1);", 21},
+    {"nested closures", "function outer() { local k = 3; function mid() { function inner() { return k * 2; }\n"
+                        "return inner(); } return mid(); } return outer();",
+     6},
+    {"slots and operators", "local t = { a = 1, b = 2 }; t.a += 4; t.b++; local p = t.b++; delete t.b;\n"
+                            "local c = clone t; c.a = 100;\n"
+                            "return t.a + p + (\"a\" in t ? 1 : 0) + (\"b\" in t ? 10 : 0) + (5 & 3) + (1 << 4) + (-8 >> 1) + (~0) + -(-2);",
+     5 + 3 + 1 + 1 + 16 - 4 - 1 + 2},
+    {"classes with attributes and statics", "class C </ tag = 1 /> { static s = 4; </ doc = 2 /> x = 3;\n"
+                                            "function sum() { return s + x; } }\n"
+                                            "local c = C(); return c.sum() + (c instanceof C ? 10 : 0) + (typeof c == \"instance\" ? 100 : 0);",
+     117},
+    {"resume and three-way compare", "function g() { yield 1; yield 2; return 3; } local it = g();\n"
+                                     "local a = resume it; local b = resume it; local c = resume it;\n"
+                                     "return a * 100 + b * 10 + c + (1 <=> 2) + (\"b\" <=> \"a\");",
+     123},
+    {"constants and enums", "const K = 5; enum E { A, B = 10, C } return K + E.B + E.C;", 16},
+    {"recursion, break and continue", "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
+                                      "local s = 0; for (local i = 0; i < 10; i++) { if (i == 3) continue; if (i == 6) break; s += i; }\n"
+                                      "foreach (k, v in { x = 1, y = 2 }) s += v;\n"
+                                      "return fib(10) + s;",
+     55 + 12 + 3},
+    {"return inside try", "function f() { try { return 7; } catch (e) { return 0; } } return f();", 7},
+    {"traps with break, continue, yield and nested returns",
+     "local s = 0; for (local i = 0; i < 5; i++) { try { if (i == 1) continue; if (i == 3) break; s += i; } catch (e) {} }\n"
+     "function g() { try { yield 1; yield 2; } catch (e) {} } foreach (v in g()) s += v;\n"
+     "try { try { throw 1; } catch (e) { s += 10; } } catch (e2) {}\n"
+     "function h() { try { try { return 3; } catch (a) {} } catch (b) {} } s += h();\n"
+     "while (true) { try { try { break; } catch (c) {} } catch (d) {} }\n"
+     "return s;",
+     18},
+};
+
+// A function with more literals than a byte can index.
+std::string ManyLiterals()
+{
+    std::string src = "local t = {};\n";
+    for (int i = 0; i < 300; i++)
+        src += "t.k" + std::to_string(i) + " <- " + std::to_string(i) + ".5;\n";
+    return src + "return (t.k299 + t.k0 + t.k150) * 2;";
+}
+
+class ClosureStreamRuntimeTest : public ::testing::TestWithParam<Script> {
+protected:
+    void SetUp() override { CountingAllocator::Install(); }
+    void TearDown() override
+    {
+        EXPECT_EQ(CountingAllocator::LiveBlocks(), 0u) << "blocks left after sq_close";
+        EXPECT_EQ(CountingAllocator::SizeErrorCount(), 0u);
+        CountingAllocator::Uninstall();
+    }
+
+    static std::string LastError(HSQUIRRELVM v)
+    {
+        sq_getlasterror(v);
+        const SQChar* s = nullptr;
+        std::string msg = SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s ? s : "(no message)";
+        sq_pop(v, 1);
+        return msg;
+    }
+
+    // Calls the closure on top with the root table as this; leaves the stack as it was.
+    static SQInteger Run(HSQUIRRELVM v)
+    {
+        sq_pushroottable(v);
+        if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) {
+            ADD_FAILURE() << "call failed: " << LastError(v);
+            return -1;
+        }
+        SQInteger r = -1;
+        EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &r)));
+        sq_pop(v, 1);
+        return r;
+    }
+};
+
+TEST_P(ClosureStreamRuntimeTest, CompiledCodeRoundTrips)
+{
+    const Script& s = GetParam();
+    HSQUIRRELVM v = sq_open(1024);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, s.source, static_cast<SQInteger>(strlen(s.source)), "t.nut", SQTrue)))
+        << LastError(v);
+    SQInteger top = sq_gettop(v);
+    Bytes first;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &first))) << LastError(v);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], 0xFA);
+    EXPECT_EQ(first[1], 0xFA);
+
+    ByteReader reader{&first};
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &ByteReader::Read, &reader))) << LastError(v);
+    EXPECT_EQ(reader.pos, first.size());
+    EXPECT_EQ(sq_gettop(v), top + 1);
+    Bytes second;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &second)));
+    EXPECT_EQ(second, first);
+
+    EXPECT_EQ(Run(v), s.result); // the loaded closure
+    sq_pop(v, 1);
+    EXPECT_EQ(Run(v), s.result); // the compiled one
+    sq_pop(v, 1);
+    sq_close(v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ClosureStreamRuntimeTest, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<Script>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; c++)
+                                 name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST(ClosureStreamRuntime, LargeFunctionWithLineMarkers)
+{
+    CountingAllocator::Install();
+    HSQUIRRELVM v = sq_open(1024);
+    sq_enabledebuginfo(v, SQTrue);
+    std::string src = ManyLiterals();
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src.c_str(), static_cast<SQInteger>(src.size()), "big.nut", SQTrue)));
+    Bytes first;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &first)));
+    sq_pop(v, 1);
+    ByteReader reader{&first};
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &ByteReader::Read, &reader)));
+    Bytes second;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &second)));
+    EXPECT_EQ(second, first);
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
+    SQFloat f = 0;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getfloat(v, -1, &f)));
+    EXPECT_FLOAT_EQ(f, (299.5f + 0.5f + 150.5f) * 2);
+    sq_close(v);
+    EXPECT_EQ(CountingAllocator::LiveBlocks(), 0u);
+    CountingAllocator::Uninstall();
+}
+
+TEST(ClosureStreamRuntime, BadStreamPushesNothing)
+{
+    CountingAllocator::Install();
+    HSQUIRRELVM v = sq_open(1024);
+    const char* src = "return 1;";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, static_cast<SQInteger>(strlen(src)), "t.nut", SQTrue)));
+    Bytes stream;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &stream)));
+    sq_pop(v, 1);
+    SQInteger top = sq_gettop(v);
+    stream[2 + 8] = 4; // integer size 4
+    ByteReader reader{&stream};
+    EXPECT_TRUE(SQ_FAILED(sq_readclosure(v, &ByteReader::Read, &reader)));
+    EXPECT_EQ(sq_gettop(v), top);
+    sq_getlasterror(v);
+    const SQChar* msg = nullptr;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v, -1, &msg)));
+    EXPECT_STREQ(msg, "invalid or corrupted closure stream");
+    sq_pop(v, 1);
+    sq_close(v);
+    EXPECT_EQ(CountingAllocator::LiveBlocks(), 0u);
+    CountingAllocator::Uninstall();
+}
+
+} // namespace
