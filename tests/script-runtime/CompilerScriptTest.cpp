@@ -239,6 +239,10 @@ const ScriptCase kScripts[] = {
     {"nested ternaries and negative literals", "local x = -5; print(x < 0 ? x < -3 ? \"very\" : \"bit\" : \"pos\"); print(-x - -x)", "very0"},
     {"unsigned shift and bitwise not", "print((-1 >>> 60) + \" \" + (~0) + \" \" + (-16 >> 2))", "15 -1 -4"},
     {"string keys in tables and attributes", "local t = { \"with space\": 1, [\"computed\" + 1] = 2 }; print(t[\"with space\"] + t.computed1)", "3"},
+    {"compilestring from a running script", "local f = compilestring(\"return 1 + 2\"); print(f());"
+                                            "try { compilestring(\"x = (\") } catch (e) { print(\" \" + e) }",
+     "3 expression expected"},
+    {"script methods in classes", "class A { script m() { return \"m\" } } print(A().m())", "m"},
     {"compile errors report position", "local a = 1\nlocal b = )", "compile error: script.nut:2:12: expression expected"},
     {"runtime errors", "local x = 1 / 0", "error: division by zero"},
 };
