@@ -708,7 +708,7 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
     SQObjectPtr closure = closureIn;
 
     SQInteger traps = 0;
-    CallInfo* prevci = currentFrame;
+    const SQInteger framesBefore = callStackSize;
 
     switch (et) {
     case EXEC_CALL: {
@@ -718,7 +718,7 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
                 CallErrorHandler(lastError);
             return false;
         }
-        if (currentFrame == prevci) {
+        if (callStackSize == framesBefore) {
             // a generator function: the call's value is the new generator
             outres = tempRegister;
             tempRegister.Null();

@@ -248,6 +248,10 @@ const Snippet kGenerators[] = {
      "foreach (v in g()) print(\"v\" + v)",
      "1\n2\n3\nv1\nv2\n"},
     {"ForeachKeysCount", "function g() { yield \"a\"; yield \"b\" } foreach (i, v in g()) print(i + v)", "0a\n1b\n"},
+    {"GeneratorMadeWhileTheFrameStackGrows",
+     "function g() { yield 1 }\nfunction b() { local r = g.call(this); local s = resume r; return typeof r + s }\n"
+     "function a() { local r = b(); return r }\nprint(a())\n",
+     "generator1\n"},
     {"ResumeDeadGenerator", "function g() { yield 1 } local it = g(); resume it; resume it; resume it",
      "resuming dead generator", true},
     {"ResumeNonGenerator", "resume 5", "trying to resume a 'integer',only genenerator can be resumed", true},
