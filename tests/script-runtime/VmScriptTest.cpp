@@ -355,6 +355,10 @@ const Snippet kCoroutines[] = {
     {"SuspendFromMainVmCallFails",
      "local co = newthread(function() { return [1].map(function(x) { return suspend(x) }) }); co.call()",
      "cannot suspend through native calls/metamethods", true},
+    {"SuspendedCoroutineInACycleIsCollected",
+     "function make() { local t = {}; t.co <- newthread(function() { local keep = t; suspend(1) }); t.co.call() } "
+     "make(); print(collectgarbage() > 0); print(collectgarbage())",
+     "true\n0\n"},
     {"ErrorInsideCoroutine",
      "local co = newthread(function() { throw \"inside\" }); try { co.call() } catch (e) { print(\"caught \" + e) }",
      "caught inside\n"},
