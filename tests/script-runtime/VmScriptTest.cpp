@@ -403,6 +403,15 @@ TEST(ScriptErrorHandler, SeesUncaughtErrorsOnceAndCaughtOnesNot)
     EXPECT_EQ(host.takeHandledErrors(), "outside\n");
 }
 
+TEST(ScriptErrorHandler, PrintAndErrorGoToTheirOwnFunctions)
+{
+    bktest::ScriptTestHost host;
+    bktest::ScriptResult r = host.run("print(\"out\"); error(\"err\"); print(1)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.output, "out\n1\n");
+    EXPECT_EQ(r.errorOutput, "err\n");
+}
+
 TEST(ScriptErrorHandler, NotifyAllExceptionsReportsCaughtOnesToo)
 {
     bktest::ScriptTestHost host;
