@@ -339,6 +339,10 @@ TEST_F(SqBaseLib, GeneratorClassInstanceAndWeakRefDelegates)
         {"(class {}).newmember(\"m\", 5).m", "i:5"},
         {"(class {}).rawnewmember(\"m\", 5, {q = 1}).getattributes(\"m\")", "{q=i:1}"},
         {"(class {}).newmember(null, 5)", "error: null key"},
+        {"(function() { local log = []; local C = class { function _newmember(k, v, a, s) { log.append(k); } };"
+         "C.newmember(\"m\", 1); C.rawnewmember(\"r\", 2); return [log, C.rawin(\"m\"), C.rawget(\"r\")]; })()",
+         "[[s:m],b:false,i:2]"},
+        {"(function() { local C = class {}; C.newmember(\"s\", 3, null, true); return C.s; })()", "i:3"},
         {"(function() { local C = class { x = 1 }; return C().getclass() == C; })()", "b:true"},
         {"(function() { local t = {}; return t.weakref().ref() == t; })()", "b:true"},
         {"(function() { local w = {}.weakref(); return w.ref(); })()", "null"},
