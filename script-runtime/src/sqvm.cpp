@@ -21,7 +21,6 @@ namespace {
 
 enum FallbackResult { FALLBACK_OK = 0, FALLBACK_NO_MATCH = 1, FALLBACK_ERROR = 2 };
 
-inline SQObjectPtr MakeFloat(SQFloat f) { return SQObjectPtr(f); }
 
 inline SQMetaMethod ArithMetaMethodFor(SQInteger op)
 {
