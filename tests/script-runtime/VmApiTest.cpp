@@ -170,6 +170,22 @@ TEST(VmCall, LeavesTheFunctionAndTheResult)
     sq_pop(v, 3);
 }
 
+TEST(VmCall, ACalledClosureIsFreedWhenTheHostDropsIt)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("return 1"));
+    sq_weakref(v, -1); // closure, weakref
+    sq_push(v, 1);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQFalse, SQFalse), SQ_OK); // closure, weakref, closure
+    sq_poptop(v);
+    sq_remove(v, 1); // only the weak reference is left
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, 0);
+}
+
 TEST(VmCall, FailureLeavesFunctionAndSetsLastError)
 {
     ScriptTestHost host;
