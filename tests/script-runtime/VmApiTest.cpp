@@ -170,6 +170,22 @@ TEST(VmCall, LeavesTheFunctionAndTheResult)
     sq_pop(v, 3);
 }
 
+TEST(VmCall, ACalledClosureIsFreedWhenTheHostDropsIt)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("return 1"));
+    sq_weakref(v, -1); // closure, weakref
+    sq_push(v, 1);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQFalse, SQFalse), SQ_OK); // closure, weakref, closure
+    sq_poptop(v);
+    sq_remove(v, 1); // only the weak reference is left
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, 0);
+}
+
 TEST(VmCall, FailureLeavesFunctionAndSetsLastError)
 {
     ScriptTestHost host;
@@ -670,6 +686,48 @@ TEST(VmSlots, NextWalksEveryTableSlotOnce)
     sq_settop(v, 0);
 }
 
+TEST(VmValues, WeakRefsDefaultDelegatesAndReverse)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    sq_pushinteger(v, 4);
+    sq_weakref(v, -1);
+    EXPECT_EQ(sq_gettype(v, -1), OT_INTEGER);
+    sq_settop(v, 0);
+
+    sq_newtable(v);
+    sq_weakref(v, -1);
+    ASSERT_EQ(sq_gettype(v, -1), OT_WEAKREF);
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_TABLE);
+    sq_settop(v, 2);
+    sq_remove(v, 1); // only the weak reference is left
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, 0);
+
+    EXPECT_EQ(sq_getdefaultdelegate(v, OT_BOOL), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "the type doesn't have a default delegate");
+    EXPECT_EQ(sq_getdefaultdelegate(v, OT_FLOAT), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_TABLE);
+    sq_settop(v, 0);
+
+    sq_newarray(v, 0);
+    EXPECT_EQ(sq_arrayreverse(v, -1), SQ_OK);
+    sq_pushinteger(v, 1);
+    sq_arrayappend(v, -2);
+    EXPECT_EQ(sq_arrayreverse(v, -1), SQ_OK);
+    sq_pushinteger(v, 2);
+    sq_arrayappend(v, -2);
+    sq_pushinteger(v, 3);
+    sq_arrayappend(v, -2);
+    EXPECT_EQ(sq_arrayreverse(v, -1), SQ_OK);
+    sq_pushinteger(v, 0);
+    ASSERT_EQ(sq_get(v, -2), SQ_OK);
+    EXPECT_EQ(Str(v, -1), "3");
+    sq_settop(v, 0);
+}
+
 TEST(VmSlots, DelegateCycleIsRefused)
 {
     ScriptTestHost host;
@@ -679,6 +737,16 @@ TEST(VmSlots, DelegateCycleIsRefused)
     EXPECT_EQ(sq_setdelegate(v, 1), SQ_ERROR);
     EXPECT_EQ(ScriptTestHost::lastError(v), "delagate cycle");
     EXPECT_EQ(sq_gettop(v), 2);
+    sq_settop(v, 1);
+    sq_newtable(v); // 2 gets 1 as its delegate; then 1 may not take 2
+    sq_push(v, 1);
+    ASSERT_EQ(sq_setdelegate(v, 2), SQ_OK);
+    sq_push(v, 2);
+    EXPECT_EQ(sq_setdelegate(v, 1), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "delagate cycle");
+    sq_pushinteger(v, 5);
+    EXPECT_EQ(sq_setdelegate(v, 1), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "unexpected type table");
     sq_settop(v, 0);
 }
 
