@@ -21,7 +21,6 @@ namespace {
 
 enum FallbackResult { FALLBACK_OK = 0, FALLBACK_NO_MATCH = 1, FALLBACK_ERROR = 2 };
 
-inline SQObjectPtr MakeFloat(SQFloat f) { return SQObjectPtr(f); }
 
 inline SQMetaMethod ArithMetaMethodFor(SQInteger op)
 {
@@ -360,10 +359,10 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nArgs, SQIn
         }
     }
 
-    // The closure must outlive the frame set-up even when the caller's slot is overwritten.
-    SQObjectPtr keep(closure);
     if (!EnterFrame(newBase, newTop, tailCall))
         return false;
+    // The frame holds the closure before anything below can release the caller's references.
+    currentFrame->closure = closure;
 
     if (func->_varparams) {
         SQArray* arr = SQArray::Create(_ss(this), nvargs);
@@ -386,7 +385,6 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nArgs, SQIn
     if (closure->_env)
         stack[static_cast<SQUnsignedInteger>(newBase)] = closure->_env->_obj;
 
-    currentFrame->closure = keep;
     currentFrame->literals = func->_literals;
     currentFrame->ip = func->_instructions;
     currentFrame->target = static_cast<SQInt32>(target);
@@ -753,6 +751,7 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
             return true;
         }
         currentFrame->isRoot = SQTrue;
+        tempRegister.Null(); // the frame holds the closure now
         break;
     }
     case EXEC_RESUME_GENERATOR:
@@ -818,11 +817,13 @@ exception_restore:
         }
             /* fallthrough */
         case OP_CALL: {
+            if (sq_type(STK(arg1)) == OT_CLOSURE) {
+                // the callee register keeps the closure alive until the frame holds it
+                _GUARD(StartCall(_closure(STK(arg1)), sarg0, arg3, stackBase + arg2, false));
+                continue;
+            }
             SQObjectPtr clo = STK(arg1);
             switch (sq_type(clo)) {
-            case OT_CLOSURE:
-                _GUARD(StartCall(_closure(clo), sarg0, arg3, stackBase + arg2, false));
-                continue;
             case OT_NATIVECLOSURE: {
                 bool suspend, tailCall;
                 SQObjectPtr ret;
@@ -1960,9 +1961,7 @@ bool SQVM::NewSlotA(const SQObjectPtr& self, const SQObjectPtr& key, const SQObj
             Push(attrs);
             Push(SQObjectPtr(bstatic));
             SQObjectPtr out;
-            bool ok = CallMetaMethod(mm, MT_NEWMEMBER, 5, out);
-            tempRegister = out;
-            return ok;
+            return CallMetaMethod(mm, MT_NEWMEMBER, 5, out);
         }
     }
     if (!NewSlot(self, key, val, bstatic))

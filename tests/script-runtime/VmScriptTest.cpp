@@ -355,6 +355,10 @@ const Snippet kCoroutines[] = {
     {"SuspendFromMainVmCallFails",
      "local co = newthread(function() { return [1].map(function(x) { return suspend(x) }) }); co.call()",
      "cannot suspend through native calls/metamethods", true},
+    {"SuspendedCoroutineInACycleIsCollected",
+     "function make() { local t = {}; t.co <- newthread(function() { local keep = t; suspend(1) }); t.co.call() } "
+     "make(); print(collectgarbage() > 0); print(collectgarbage())",
+     "true\n0\n"},
     {"ErrorInsideCoroutine",
      "local co = newthread(function() { throw \"inside\" }); try { co.call() } catch (e) { print(\"caught \" + e) }",
      "caught inside\n"},
@@ -397,6 +401,15 @@ TEST(ScriptErrorHandler, SeesUncaughtErrorsOnceAndCaughtOnesNot)
     EXPECT_FALSE(uncaught.ok);
     EXPECT_EQ(uncaught.error, "outside");
     EXPECT_EQ(host.takeHandledErrors(), "outside\n");
+}
+
+TEST(ScriptErrorHandler, PrintAndErrorGoToTheirOwnFunctions)
+{
+    bktest::ScriptTestHost host;
+    bktest::ScriptResult r = host.run("print(\"out\"); error(\"err\"); print(1)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.output, "out\n1\n");
+    EXPECT_EQ(r.errorOutput, "err\n");
 }
 
 TEST(ScriptErrorHandler, NotifyAllExceptionsReportsCaughtOnesToo)
