@@ -751,6 +751,7 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
             return true;
         }
         currentFrame->isRoot = SQTrue;
+        tempRegister.Null(); // the frame holds the closure now
         break;
     }
     case EXEC_RESUME_GENERATOR:
@@ -1960,9 +1961,7 @@ bool SQVM::NewSlotA(const SQObjectPtr& self, const SQObjectPtr& key, const SQObj
             Push(attrs);
             Push(SQObjectPtr(bstatic));
             SQObjectPtr out;
-            bool ok = CallMetaMethod(mm, MT_NEWMEMBER, 5, out);
-            tempRegister = out;
-            return ok;
+            return CallMetaMethod(mm, MT_NEWMEMBER, 5, out);
         }
     }
     if (!NewSlot(self, key, val, bstatic))

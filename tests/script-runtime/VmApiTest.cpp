@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "ScriptTestHost.h"
+#include "sqclosure.h"
+#include "sqfuncproto.h"
 #include "sqpcheader.h"
+#include "sqstring.h"
+#include "sqtable.h"
 #include "sqvm.h"
 
 namespace {
@@ -168,6 +172,22 @@ TEST(VmCall, LeavesTheFunctionAndTheResult)
     EXPECT_EQ(Str(v, -1), "42");
     EXPECT_EQ(sq_gettype(v, -2), OT_CLOSURE);
     sq_pop(v, 3);
+}
+
+TEST(VmCall, ACalledClosureIsFreedWhenTheHostDropsIt)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("return 1"));
+    sq_weakref(v, -1); // closure, weakref
+    sq_push(v, 1);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQFalse, SQFalse), SQ_OK); // closure, weakref, closure
+    sq_poptop(v);
+    sq_remove(v, 1); // only the weak reference is left
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, 0);
 }
 
 TEST(VmCall, FailureLeavesFunctionAndSetsLastError)
@@ -1124,6 +1144,73 @@ TEST(VmErrors, FailingErrorHandlerIsIgnored)
     sq_seterrorhandler(v); // other types are left on the stack
     EXPECT_EQ(sq_gettop(v), 1);
     sq_settop(v, 0);
+}
+
+// ---- hand-made code ----------------------------------------------------------------------------
+
+// Runs instructions assembled by hand in a function with `this` and three registers.
+std::string RunCode(ScriptTestHost& host, const std::vector<SQInstruction>& code)
+{
+    HSQUIRRELVM v = host.vm();
+    SQSharedState* ss = _ss(v);
+    SQObjectPtr proto(SQFunctionProto::Create(ss, static_cast<SQInteger>(code.size()), 0, 1, 0, 0, 1, 0, 0));
+    SQFunctionProto* f = _funcproto(proto);
+    f->_stacksize = 3;
+    f->_parameters[0] = SQString::Create(ss, "this");
+    f->_lineinfos[0]._line = 1;
+    f->_lineinfos[0]._op = 0;
+    for (size_t i = 0; i < code.size(); i++)
+        f->_instructions[i] = code[i];
+    v->Push(SQObjectPtr(SQClosure::Create(ss, f, _table(v->rootTable)->GetWeakRef(OT_TABLE))));
+    sq_pushroottable(v);
+    std::string out;
+    if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse)))
+        out = "error: " + ScriptTestHost::lastError(v);
+    else
+        out = sq_gettype(v, -1) == OT_NULL ? "null" : Str(v, -1);
+    sq_settop(v, 0);
+    return out;
+}
+
+TEST(VmCode, ImmediatesJumpsAndUnknownOpcodes)
+{
+    ScriptTestHost host;
+    SQInstruction unknown;
+    unknown.op = 61;
+    SQInstruction unknownHigh;
+    unknownHigh.op = 200;
+    std::vector<SQInstruction> code = {
+        SQInstruction(OP_LOAD_INT, 1, -1),           // r1 = -1, not 4294967295
+        unknown,                                    // skipped
+        unknownHigh,                                // skipped
+        SQInstruction(OP_JUMP, 0, 0),               // continues with the next one
+        SQInstruction(OP_LOAD_FLOAT, 2, 0x3F800000), // r2 = 1.0
+        SQInstruction(OP_ADD, 1, 2, 1),             // r1 = r1 + r2
+        SQInstruction(OP_RETURN, 1, 1),
+    };
+    EXPECT_EQ(RunCode(host, code), "0");
+
+    std::vector<SQInstruction> division = {
+        SQInstruction(OP_LOAD_INT, 1, 7),
+        SQInstruction(OP_LOAD_INT, 2, 0),
+        SQInstruction(OP_DIV, 1, 2, 1),
+        SQInstruction(OP_RETURN, 1, 1),
+    };
+    EXPECT_EQ(RunCode(host, division), "error: division by zero");
+
+    std::vector<SQInstruction> bitwise = {
+        SQInstruction(OP_LOAD_INT, 1, 6),
+        SQInstruction(OP_LOAD_INT, 2, 3),
+        SQInstruction(OP_BITWISE, 1, 2, 1, 1), // kind 1 has no operation
+        SQInstruction(OP_RETURN, 1, 1),
+    };
+    EXPECT_EQ(RunCode(host, bitwise), "error: internal vm error bitwise op failed");
+
+    std::vector<SQInstruction> noTarget = {
+        SQInstruction(OP_LOAD_INT, 1, 5),
+        SQInstruction(OP_RETURN, 255, 1), // no value: the call's value is null
+    };
+    EXPECT_EQ(RunCode(host, noTarget), "null");
 }
 
 } // namespace
