@@ -171,6 +171,12 @@ void QZPack::readPack()
     const std::int32_t size = fromLittleEndian(header + 4);
     if (size < 0)
         throw std::length_error("QZPack negative directory size");
+    // No variant can turn fewer bytes than the signature into it, wherever the directory is said to lie.
+    if (size < 4)
+    {
+        m_method = -1;
+        throw std::logic_error("This version of package is not supported (yet?)");
+    }
     // The directory must lie inside the file; a damaged header must not make us allocate what is not there.
     if (offset < 0 || static_cast<std::int64_t>(offset) + size > m_length)
         throw std::logic_error("QZPack directory out of range");

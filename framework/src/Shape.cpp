@@ -113,7 +113,9 @@ void Shape::updateGeometry()
 
 void Shape::updateOutline()
 {
-    if (m_outlineThickness <= 0.0f)
+    // Without a fill (the geometry is not built yet) there is no edge to outline: the geometry's
+    // build runs this again.
+    if (m_outlineThickness <= 0.0f || m_vertices.size() < 2)
         return;
 
     const std::size_t count = m_vertices.size() - 2;

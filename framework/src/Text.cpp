@@ -178,11 +178,14 @@ Rect<float> Text::layout(const std::wstring& text, const Font& font, unsigned in
                 continue;
             }
             lastWrap = lastBreak;
-            i = lastBreak + 1;
-            std::fill(placements.begin() + static_cast<std::ptrdiff_t>(i),
-                      placements.begin() + static_cast<std::ptrdiff_t>(std::max(i, visitedEnd)), Placement{});
+            std::fill(placements.begin() + static_cast<std::ptrdiff_t>(lastBreak + 1),
+                      placements.begin() + static_cast<std::ptrdiff_t>(std::max(lastBreak + 1, visitedEnd)),
+                      Placement{});
             current = colorAtBreak;
             previous = static_cast<unsigned int>(text[lastBreak]);
+            // Only the start of the text can be a colour code here (breaks are never codes): the
+            // layout goes on after the code rather than inside it, so its digits stay hidden.
+            i = previous == ColorCode ? skipColorCode(lastBreak) : lastBreak + 1;
             continue;
         }
 

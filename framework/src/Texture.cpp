@@ -156,16 +156,17 @@ void Texture::loadFromStream(std::istream& input)
 {
     Image image;
     image.load(input);
-    const glm::ivec2 size(image.getSize());
-    // A decoded image has four channels; one that failed to decode has none.
-    const bool decoded = size.x > 0 && size.y > 0 && image.getPixelsPtr() != nullptr;
+    // A decoded image has four channels; one that failed to decode has none, and asking for its
+    // pixels reports the empty image.
+    const std::uint8_t* pixels = image.getPixelsPtr();
+    const bool decoded = pixels != nullptr;
     m_format = decoded ? Format::Rgba : Format::Rgb;
-    const glm::ivec2 storage = decoded ? size : glm::ivec2(0, 0);
+    const glm::ivec2 storage = decoded ? glm::ivec2(image.getSize()) : glm::ivec2(0, 0);
     bind(this);
     const GLenum pixelFormat = glFormat(m_format);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(pixelFormat), storage.x, storage.y, 0, pixelFormat,
                  GL_UNSIGNED_BYTE, nullptr);
-    loadFromMemory(storage, decoded ? image.getPixelsPtr() : nullptr);
+    loadFromMemory(storage, pixels);
 }
 
 void Texture::load(const std::filesystem::path& path)

@@ -968,6 +968,12 @@ SQInteger thread_call(HSQUIRRELVM v)
 {
     HSQUIRRELVM thread = nullptr;
     if (!getThread(v, thread)) return SQ_ERROR;
+    // only an idle coroutine has its function alone on its stack, ready to be started
+    switch (sq_getvmstate(thread)) {
+    case SQ_VMSTATE_RUNNING: return sq_throwerror(v, "cannot call a running thread");
+    case SQ_VMSTATE_SUSPENDED: return sq_throwerror(v, "cannot call a suspended thread");
+    default: break;
+    }
     SQObjectPtr hold = slot(v, 1);
     const SQInteger nparams = sq_gettop(v);
     if (SQ_FAILED(sq_reservestack(thread, nparams + 1))) {

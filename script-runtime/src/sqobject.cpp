@@ -11,7 +11,7 @@
 #include "sqtable.h"
 #include "squserdata.h"
 
-#define __ObjRelease(obj)                                                                      \
+#define SQ_DROP(obj)                                                                           \
     {                                                                                          \
         if ((obj)) {                                                                           \
             auto* _o = (obj);                                                                  \
@@ -20,7 +20,7 @@
             (obj) = nullptr;                                                                   \
         }                                                                                      \
     }
-#define __ObjAddRef(obj) ((obj)->_uiRef++)
+#define SQ_HOLD(obj) ((obj)->_uiRef++)
 
 const SQObjectPtr _null_;
 const SQObjectPtr _true_(true);
@@ -168,7 +168,7 @@ bool SQDelegable::SetDelegate(SQTable* mt)
             return false; // cycle
     }
     if (mt)
-        __ObjAddRef(mt);
+        SQ_HOLD(mt);
     SQTable* old = _delegate;
     _delegate = mt;
     if (old && --old->_uiRef == 0)
@@ -231,7 +231,7 @@ void SQArray::Mark(SQCollectable** chain)
 SQClosure::SQClosure(SQSharedState* ss, SQFunctionProto* func)
 {
     _function = func;
-    __ObjAddRef(_function);
+    SQ_HOLD(_function);
     _sharedstate = ss;
     ADD_TO_CHAIN(&_ss(this)->_gc_chain, this);
 }
@@ -245,7 +245,7 @@ SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef
     nc->_defaultparams = &nc->_outervalues[func->_noutervalues];
     nc->_root = root;
     if (root)
-        __ObjAddRef(root);
+        SQ_HOLD(root);
     for (SQInteger i = 0; i < func->_noutervalues; i++)
         new (&nc->_outervalues[i]) SQObjectPtr();
     for (SQInteger i = 0; i < func->_ndefaultparams; i++)
@@ -261,34 +261,34 @@ void SQClosure::Release()
         _outervalues[i].~SQObjectPtr();
     for (SQInteger i = 0; i < f->_ndefaultparams; i++)
         _defaultparams[i].~SQObjectPtr();
-    __ObjRelease(_function);
+    SQ_DROP(_function);
     this->~SQClosure();
     sq_vm_free(this, size);
 }
 
 SQClosure::~SQClosure()
 {
-    __ObjRelease(_root);
-    __ObjRelease(_env);
-    __ObjRelease(_base);
+    SQ_DROP(_root);
+    SQ_DROP(_env);
+    SQ_DROP(_base);
 }
 
 void SQClosure::SetRoot(SQWeakRef* r)
 {
     if (r)
-        __ObjAddRef(r);
+        SQ_HOLD(r);
     SQWeakRef* old = _root;
     _root = r;
-    __ObjRelease(old);
+    SQ_DROP(old);
 }
 
 void SQClosure::SetBase(SQClass* base)
 {
     if (base)
-        __ObjAddRef(base);
+        SQ_HOLD(base);
     SQClass* old = _base;
     _base = base;
-    __ObjRelease(old);
+    SQ_DROP(old);
 }
 
 SQClosure* SQClosure::Clone()
@@ -297,7 +297,7 @@ SQClosure* SQClosure::Clone()
     SQClosure* ret = SQClosure::Create(_sharedstate, f, _root);
     ret->_env = _env;
     if (ret->_env)
-        __ObjAddRef(ret->_env);
+        SQ_HOLD(ret->_env);
     for (SQInteger i = 0; i < f->_noutervalues; i++)
         ret->_outervalues[i] = _outervalues[i];
     for (SQInteger i = 0; i < f->_ndefaultparams; i++)
@@ -394,7 +394,7 @@ SQNativeClosure* SQNativeClosure::Clone()
     SQNativeClosure* ret = SQNativeClosure::Create(_sharedstate, _function, static_cast<SQInteger>(_noutervalues));
     ret->_env = _env;
     if (ret->_env)
-        __ObjAddRef(ret->_env);
+        SQ_HOLD(ret->_env);
     ret->_name = _name;
     for (SQUnsignedInteger i = 0; i < _noutervalues; i++)
         ret->_outervalues[i] = _outervalues[i];
@@ -405,7 +405,7 @@ SQNativeClosure* SQNativeClosure::Clone()
 
 SQNativeClosure::~SQNativeClosure()
 {
-    __ObjRelease(_env);
+    SQ_DROP(_env);
 }
 
 void SQNativeClosure::Release()

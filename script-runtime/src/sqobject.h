@@ -126,14 +126,14 @@ struct SQWeakRef : SQRefCounted {
     SQObject _obj; // the target, held without a reference; null once it died
 };
 
-#define __AddRef(type, unval)                                                                  \
+#define SQ_VALUE_ADDREF(type, unval)                                                           \
     {                                                                                          \
         if (ISREFCOUNTED(type)) {                                                              \
             (unval).pRefCounted->_uiRef++;                                                     \
         }                                                                                      \
     }
 
-#define __Release(type, unval)                                                                 \
+#define SQ_VALUE_RELEASE(type, unval)                                                          \
     {                                                                                          \
         if (ISREFCOUNTED(type) && ((--(unval).pRefCounted->_uiRef) == 0)) {                    \
             (unval).pRefCounted->Release();                                                    \
@@ -153,13 +153,13 @@ struct SQObjectPtr : public SQObject {
     {
         _type = o._type;
         _unVal = o._unVal;
-        __AddRef(_type, _unVal);
+        SQ_VALUE_ADDREF(_type, _unVal);
     }
     SQObjectPtr(const SQObject& o)
     {
         _type = o._type;
         _unVal = o._unVal;
-        __AddRef(_type, _unVal);
+        SQ_VALUE_ADDREF(_type, _unVal);
     }
 
 #define SQ_OBJECTPTR_REFTYPE(tag, ctype, member)                                               \
@@ -178,7 +178,7 @@ struct SQObjectPtr : public SQObject {
         _unVal.raw = 0;                                                                        \
         _unVal.member = x;                                                                     \
         _unVal.pRefCounted->_uiRef++;                                                          \
-        __Release(oldtype, oldval);                                                            \
+        SQ_VALUE_RELEASE(oldtype, oldval);                                                            \
         return *this;                                                                          \
     }
 
@@ -211,7 +211,7 @@ struct SQObjectPtr : public SQObject {
         _type = tag;                                                                           \
         _unVal.raw = 0;                                                                        \
         _unVal.member = x;                                                                     \
-        __Release(oldtype, oldval);                                                            \
+        SQ_VALUE_RELEASE(oldtype, oldval);                                                            \
         return *this;                                                                          \
     }
 
@@ -235,7 +235,7 @@ struct SQObjectPtr : public SQObject {
         _type = OT_USERPOINTER;
         _unVal.raw = 0;
         _unVal.pUserPointer = x;
-        __Release(oldtype, oldval);
+        SQ_VALUE_RELEASE(oldtype, oldval);
         return *this;
     }
 
@@ -259,11 +259,11 @@ struct SQObjectPtr : public SQObject {
         _type = OT_BOOL;
         _unVal.raw = 0;
         _unVal.nInteger = b ? 1 : 0;
-        __Release(oldtype, oldval);
+        SQ_VALUE_RELEASE(oldtype, oldval);
         return *this;
     }
 
-    ~SQObjectPtr() { __Release(_type, _unVal); }
+    ~SQObjectPtr() { SQ_VALUE_RELEASE(_type, _unVal); }
 
     // The new value and its reference come first, then the old reference is dropped.
     SQObjectPtr& operator=(const SQObjectPtr& obj)
@@ -272,8 +272,8 @@ struct SQObjectPtr : public SQObject {
         SQObjectValue oldval = _unVal;
         _unVal = obj._unVal;
         _type = obj._type;
-        __AddRef(_type, _unVal);
-        __Release(oldtype, oldval);
+        SQ_VALUE_ADDREF(_type, _unVal);
+        SQ_VALUE_RELEASE(oldtype, oldval);
         return *this;
     }
     SQObjectPtr& operator=(const SQObject& obj)
@@ -282,8 +282,8 @@ struct SQObjectPtr : public SQObject {
         SQObjectValue oldval = _unVal;
         _unVal = obj._unVal;
         _type = obj._type;
-        __AddRef(_type, _unVal);
-        __Release(oldtype, oldval);
+        SQ_VALUE_ADDREF(_type, _unVal);
+        SQ_VALUE_RELEASE(oldtype, oldval);
         return *this;
     }
 
@@ -294,7 +294,7 @@ struct SQObjectPtr : public SQObject {
         SQObjectValue oldval = _unVal;
         _type = OT_NULL;
         _unVal.raw = 0;
-        __Release(oldtype, oldval);
+        SQ_VALUE_RELEASE(oldtype, oldval);
     }
 };
 

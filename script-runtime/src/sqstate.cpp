@@ -3,26 +3,11 @@
 #include "sqpcheader.h"
 
 #include "sqarray.h"
+#include "sqclass.h"
 #include "sqclosure.h"
 #include "sqstate.h"
 #include "sqstring.h"
 #include "sqtable.h"
-
-// Empty registration lists until the libraries provide the real ones (their definitions, being
-// strong, take the place of these).
-#define SQ_EMPTY_DELEGATE_LIST(name) \
-    __attribute__((weak)) const SQRegFunction SQSharedState::name[] = {{nullptr, nullptr, 0, nullptr}};
-SQ_EMPTY_DELEGATE_LIST(_table_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_array_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_string_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_number_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_generator_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_closure_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_thread_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_class_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_instance_default_delegate_funcz)
-SQ_EMPTY_DELEGATE_LIST(_weakref_default_delegate_funcz)
-#undef SQ_EMPTY_DELEGATE_LIST
 
 // ---- type masks and default delegates -----------------------------------------------------------
 
@@ -207,8 +192,22 @@ SQSharedState::~SQSharedState()
         }
     }
     while (_gc_chain) {
-        _gc_chain->_uiRef++;
-        _gc_chain->Release();
+        SQCollectable* c = _gc_chain;
+        if (c->GetType() == OT_INSTANCE) {
+            // an instance's release hook may keep it alive: the hook runs once, then it goes
+            SQInstance* inst = static_cast<SQInstance*>(c);
+            SQRELEASEHOOK hook = inst->_hook;
+            inst->_hook = nullptr;
+            if (hook) {
+                inst->_uiRef++;
+                hook(inst->_userpointer, 0);
+            }
+            inst->_uiRef = 0;
+            inst->Release();
+            continue;
+        }
+        c->_uiRef++;
+        c->Release();
     }
 
     if (_systemstrings)

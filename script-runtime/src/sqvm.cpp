@@ -21,7 +21,6 @@ namespace {
 
 enum FallbackResult { FALLBACK_OK = 0, FALLBACK_NO_MATCH = 1, FALLBACK_ERROR = 2 };
 
-inline SQObjectPtr MakeFloat(SQFloat f) { return SQObjectPtr(f); }
 
 inline SQMetaMethod ArithMetaMethodFor(SQInteger op)
 {
@@ -36,6 +35,34 @@ inline SQMetaMethod ArithMetaMethodFor(SQInteger op)
 }
 
 inline bool IsDelegableType(SQObjectType t) { return (t & SQOBJECT_DELEGABLE) != 0; }
+
+// The ordering of two integers or of two floats, without the general routine; false for any other
+// pair of types (the general rule applies then).
+inline bool FastCompare(const SQObjectPtr& o1, const SQObjectPtr& o2, SQInteger& c)
+{
+    if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
+        SQInteger a = _integer(o1), b = _integer(o2);
+        c = (a == b) ? 0 : (a < b ? -1 : 1);
+        return true;
+    }
+    if (sq_type(o1) == OT_FLOAT && sq_type(o2) == OT_FLOAT) {
+        c = (_rawval(o1) == _rawval(o2)) ? 0 : (_float(o1) < _float(o2) ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
+// Maps a three-way value to a comparison's truth; false for a kind without a name.
+inline bool CompareResult(SQInteger op, SQInteger c, bool& res)
+{
+    switch (op) {
+    case CMP_GREATER: res = c > 0; return true;
+    case CMP_GREATER_EQUAL: res = c >= 0; return true;
+    case CMP_LESS: res = c < 0; return true;
+    case CMP_LESS_EQUAL: res = c <= 0; return true;
+    default: return false;
+    }
+}
 
 } // namespace
 
@@ -332,10 +359,10 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nArgs, SQIn
         }
     }
 
-    // The closure must outlive the frame set-up even when the caller's slot is overwritten.
-    SQObjectPtr keep(closure);
     if (!EnterFrame(newBase, newTop, tailCall))
         return false;
+    // The frame holds the closure before anything below can release the caller's references.
+    currentFrame->closure = closure;
 
     if (func->_varparams) {
         SQArray* arr = SQArray::Create(_ss(this), nvargs);
@@ -358,7 +385,6 @@ bool SQVM::StartCall(SQClosure* closure, SQInteger target, SQInteger nArgs, SQIn
     if (closure->_env)
         stack[static_cast<SQUnsignedInteger>(newBase)] = closure->_env->_obj;
 
-    currentFrame->closure = keep;
     currentFrame->literals = func->_literals;
     currentFrame->ip = func->_instructions;
     currentFrame->target = static_cast<SQInt32>(target);
@@ -708,7 +734,7 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
     SQObjectPtr closure = closureIn;
 
     SQInteger traps = 0;
-    CallInfo* prevci = currentFrame;
+    const SQInteger framesBefore = callStackSize;
 
     switch (et) {
     case EXEC_CALL: {
@@ -718,13 +744,14 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
                 CallErrorHandler(lastError);
             return false;
         }
-        if (currentFrame == prevci) {
+        if (callStackSize == framesBefore) {
             // a generator function: the call's value is the new generator
             outres = tempRegister;
             tempRegister.Null();
             return true;
         }
         currentFrame->isRoot = SQTrue;
+        tempRegister.Null(); // the frame holds the closure now
         break;
     }
     case EXEC_RESUME_GENERATOR:
@@ -790,11 +817,13 @@ exception_restore:
         }
             /* fallthrough */
         case OP_CALL: {
+            if (sq_type(STK(arg1)) == OT_CLOSURE) {
+                // the callee register keeps the closure alive until the frame holds it
+                _GUARD(StartCall(_closure(STK(arg1)), sarg0, arg3, stackBase + arg2, false));
+                continue;
+            }
             SQObjectPtr clo = STK(arg1);
             switch (sq_type(clo)) {
-            case OT_CLOSURE:
-                _GUARD(StartCall(_closure(clo), sarg0, arg3, stackBase + arg2, false));
-                continue;
             case OT_NATIVECLOSURE: {
                 bool suspend, tailCall;
                 SQObjectPtr ret;
@@ -930,17 +959,44 @@ exception_restore:
             continue;
         }
         case OP_DIV: {
-            SQObjectPtr a = STK(arg2), b = STK(arg1);
+            const SQObjectPtr& o1 = STK(arg2);
+            const SQObjectPtr& o2 = STK(arg1);
+            if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
+                SQInteger a = _integer(o1), b = _integer(o2);
+                if (b != 0 && !(b == -1 && a == INT64_MIN)) {
+                    TARGET = a / b;
+                    continue;
+                }
+            }
+            SQObjectPtr a = o1, b = o2;
             _GUARD(ARITH_OP('/', TARGET, a, b));
             continue;
         }
         case OP_MOD: {
-            SQObjectPtr a = STK(arg2), b = STK(arg1);
+            const SQObjectPtr& o1 = STK(arg2);
+            const SQObjectPtr& o2 = STK(arg1);
+            if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER && _integer(o2) != 0) {
+                SQInteger b = _integer(o2);
+                TARGET = (b == -1) ? SQInteger(0) : _integer(o1) % b;
+                continue;
+            }
+            SQObjectPtr a = o1, b = o2;
             _GUARD(ARITH_OP('%', TARGET, a, b));
             continue;
         }
         case OP_BITWISE: {
-            SQObjectPtr a = STK(arg2), b = STK(arg1);
+            const SQObjectPtr& o1 = STK(arg2);
+            const SQObjectPtr& o2 = STK(arg1);
+            if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
+                SQInteger i1 = _integer(o1), i2 = _integer(o2);
+                switch (arg3) {
+                case BITWISE_AND: TARGET = i1 & i2; continue;
+                case BITWISE_OR: TARGET = i1 | i2; continue;
+                case BITWISE_XOR: TARGET = i1 ^ i2; continue;
+                default: break;
+                }
+            }
+            SQObjectPtr a = o1, b = o2;
             _GUARD(BW_OP(static_cast<SQUnsignedInteger>(arg3), TARGET, a, b));
             continue;
         }
@@ -977,6 +1033,13 @@ exception_restore:
             currentFrame->ip += arg1;
             continue;
         case OP_JUMP_CMP: {
+            SQInteger c;
+            bool truth;
+            if (FastCompare(STK(arg2), STK(arg0), c) && CompareResult(arg3, c, truth)) {
+                if (!truth)
+                    currentFrame->ip += arg1;
+                continue;
+            }
             SQObjectPtr res;
             _GUARD(CMP_OP(static_cast<CmpOP>(arg3), STK(arg2), STK(arg0), res));
             if (IsFalse(res))
@@ -1087,9 +1150,16 @@ exception_restore:
             }
             continue;
         }
-        case OP_CMP:
+        case OP_CMP: {
+            SQInteger c;
+            bool truth;
+            if (FastCompare(STK(arg2), STK(arg1), c) && CompareResult(arg3, c, truth)) {
+                TARGET = truth;
+                continue;
+            }
             _GUARD(CMP_OP(static_cast<CmpOP>(arg3), STK(arg2), STK(arg1), TARGET));
             continue;
+        }
         case OP_EXISTS: {
             SQObjectPtr found;
             bool res = Get(STK(arg1), STK(arg2), found, GET_FLAG_DO_NOT_RAISE_ERROR | GET_FLAG_RAW,
@@ -1891,9 +1961,7 @@ bool SQVM::NewSlotA(const SQObjectPtr& self, const SQObjectPtr& key, const SQObj
             Push(attrs);
             Push(SQObjectPtr(bstatic));
             SQObjectPtr out;
-            bool ok = CallMetaMethod(mm, MT_NEWMEMBER, 5, out);
-            tempRegister = out;
-            return ok;
+            return CallMetaMethod(mm, MT_NEWMEMBER, 5, out);
         }
     }
     if (!NewSlot(self, key, val, bstatic))

@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, QZPackDamaged,
     ::testing::Values(
         DamagedPack{"empty file", "", NotSupported, false},
-        DamagedPack{"half header", std::string("\x08\x00\x00", 3), nullptr, false},
+        DamagedPack{"half header", std::string("\x08\x00\x00", 3), NotSupported, false},
         DamagedPack{"zero directory", withHeader(8, 0, ""), NotSupported, false},
         DamagedPack{"three byte directory",
                     withHeader(8, 3, brelk::testing::scrambled("\x01\x02\x03", 3, QZPackKey())), NotSupported, false},
@@ -448,6 +448,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedPack{"negative directory size", withHeader(8, -5, std::string(16, 'x')), nullptr, true},
         DamagedPack{"directory beyond the file", withHeader(8, 0x7FFFFFF0, std::string(16, 'x')), nullptr, false},
         DamagedPack{"negative directory offset", withHeader(-8, 4, std::string(16, 'x')), nullptr, false},
+        // A directory shorter than a signature fits no variant, wherever it is said to lie.
+        DamagedPack{"short directory beyond the file", withHeader(1000, 3, std::string(16, 'x')), NotSupported, false},
+        DamagedPack{"empty directory at a negative offset", withHeader(-8, 0, ""), NotSupported, false},
         DamagedPack{"signature but no dictionary",
                     withHeader(8, 8, brelk::testing::scrambled(std::string("\x01\x02\x03\x04\0\0\0\0", 8), 3,
                                                                QZPackKey())),

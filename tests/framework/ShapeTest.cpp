@@ -33,6 +33,19 @@ private:
     std::vector<glm::vec2> m_points;
 };
 
+/// A shape whose own constructor styles its outline before it builds its geometry.
+class StyledFirstShape : public bkf::Shape
+{
+public:
+    StyledFirstShape()
+    {
+        setOutlineThickness(1);
+        updateGeometry();
+    }
+    std::size_t getPointCount() const override { return 3; }
+    glm::vec2 getPoint(std::size_t index) const override { return {index == 1 ? 10.0f : 0.0f, index == 2 ? 10.0f : 0.0f}; }
+};
+
 TEST(Shape, RectangleFillIsAFanAroundTheCentre)
 {
     const bkf::RectangleShape rectangle({10, 20});
@@ -93,6 +106,13 @@ TEST(Shape, DegenerateOutlinesStayFinite)
                 << "outline of " << points.size() << " points starting at " << points[0].x << ", " << points[0].y;
         }
     }
+}
+
+TEST(Shape, OutlineThicknessBeforeTheGeometryIsBuilt)
+{
+    const StyledFirstShape shape;
+    ASSERT_EQ(shape.getOutlineVertices().size(), 8u);
+    expectNear(shape.getOutlineVertices()[2].pos, {10, 0}, "outline vertex 2");
 }
 
 TEST(Shape, TextureCoordinatesFollowTheBounds)

@@ -188,6 +188,19 @@ TEST(TextLayout, WrappedLineKeepsTheColourInEffectAtItsStart)
     EXPECT_EQ(layout.color(2), Color(255, 0, 0, 255));
 }
 
+TEST(TextLayout, LeadingColourCodeIsNeverDrawnWhenTheFirstWordWraps)
+{
+    // The first word is too wide: the wrap goes back to the start of the text, which is a colour
+    // code. Its digits and separator stay hidden and its colour stays in effect.
+    const Layout layout = layOut(L"#ff0000_AAAAAA A", 30.0f);
+    ASSERT_EQ(layout.quads(), 7u);
+    for (std::size_t n = 0; n < layout.quads(); ++n)
+        EXPECT_EQ(layout.color(n), Color(255, 0, 0, 255)) << n;
+    EXPECT_EQ(layout.topLeft(0), glm::vec2(0, 12));
+    EXPECT_EQ(layout.topLeft(5), glm::vec2(50, 12));
+    EXPECT_EQ(layout.topLeft(6), glm::vec2(0, 24));
+}
+
 TEST(TextLayout, UnknownCharactersUseTheFontsFallback)
 {
     const Layout layout = layOut(L"\u00e9");

@@ -192,6 +192,94 @@ TEST(ClosureStreamRuntime, LargeFunctionWithLineMarkers)
     CountingAllocator::Uninstall();
 }
 
+// One source that uses every statement and most expressions, with line markers: the compiler's
+// output is accepted, round-trips and computes the same before and after.
+const char kEveryConstruct[] = R"(
+const LIMIT = 4;
+enum Colour { Red, Green = 5, Blue }
+class Vec {
+    x = 0; y = 0;
+    static count = 0;
+    </ note = "attr" />
+    z = null;
+    constructor(ax = 1, ay = 2) { x = ax; y = ay; Vec.count; }
+    function _add(o) { return Vec(x + o.x, y + o.y); }
+    function len2() { return x * x + y * y; }
+}
+class Vec3 extends Vec {
+    constructor(a, b, c) { base.constructor(a, b); z = c; }
+    function len2() { return base.len2() + z * z; }
+}
+function gen(n) { try { for (local i = 0; i < n; i++) { if (i == 2) continue; yield i; } } catch (e) { yield -1; } }
+function counter() { local c = 0; function inc() { function deeper() { c += 1; return c++; } return deeper(); } return inc; }
+function vsum(first, ...) { local s = first; foreach (i, v in vargv) s += v * (i + 1); return s; }
+local t = { a = 1, b = [1, 2.5, "s", null, true], ["c"] = { d = -3 } };
+local total = 0;
+foreach (k, v in t.b) if (typeof v == "integer") total += v;
+foreach (v in gen(5)) total += v;
+foreach (c in "ab") total += c;
+local inc = counter(); inc(); total += inc();
+total += vsum(1, 2, 3);
+local v = Vec(2, 3) + Vec();
+total += v.len2() + Vec3(1, 1, 1).len2() + (v instanceof Vec ? 1 : 0);
+local i = 0;
+do { i++; if (i > 100) break; } while (i < LIMIT);
+while (true) { i--; if (i < 0) break; else continue; }
+switch (Colour.Blue) { case 6: total += 100; case 7: total += 10; break; default: total -= 1000; }
+try { try { throw "x"; } catch (e) { throw e + "y"; } } catch (e2) { total += e2.len(); }
+local q = clone t; q.a = 5; delete q.a; total += ("a" in q ? 1 : 0) + ("a" in t ? 2 : 0);
+local bits = (0xF0 | 0x0F) ^ 0x3C; bits = bits << 2 >> 1 >>> 1; total += bits & 0xFF; total += ~bits & 1;
+local f = 1.5; f *= 2; f -= 0.5; f /= 2; total += (f > 1 && f < 2 || false) ? 1 : 0;
+local s = "n" + total + 1.25 + null; total += s.len();
+local g = gen(3); total += resume g; total += (1 <=> 2) + (-total % 7) + (total <=> total);
+local arr = [1, 2, 3]; arr[0] += 4; arr[1]++; ++arr[2]; total += arr[0] + arr[1] + arr[2];
+t.a -= 1; t.a--; --t.a; total += t.a + t.c.d;
+local lam = @(a, b = 2) { return a * b; }; total += lam(3) + lam(3, 3);
+::rootValue <- total; total += ::rootValue / 2;
+return total;
+)";
+
+TEST(ClosureStreamRuntime, EveryConstructWithLineMarkers)
+{
+    CountingAllocator::Install();
+    for (SQBool debuginfo : {SQFalse, SQTrue}) {
+        HSQUIRRELVM v = sq_open(1024);
+        sq_enabledebuginfo(v, debuginfo);
+        std::string src = kEveryConstruct;
+        if (SQ_FAILED(sq_compilebuffer(v, src.c_str(), static_cast<SQInteger>(src.size()), "all.nut", SQTrue))) {
+            sq_getlasterror(v);
+            const SQChar* msg = nullptr;
+            sq_getstring(v, -1, &msg);
+            FAIL() << (msg ? msg : "compile error");
+        }
+        Bytes first;
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &first)));
+        ByteReader reader{&first};
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &ByteReader::Read, &reader)));
+        Bytes second;
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &second)));
+        EXPECT_EQ(second, first);
+        SQInteger results[2] = {0, 0};
+        for (SQInteger& r : results) {
+            sq_pushroottable(v);
+            if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) {
+                sq_getlasterror(v);
+                const SQChar* msg = nullptr;
+                sq_getstring(v, -1, &msg);
+                ADD_FAILURE() << (msg ? msg : "call failed");
+                break;
+            }
+            sq_getinteger(v, -1, &r);
+            sq_pop(v, 2); // the result and the closure
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_NE(results[0], 0);
+        sq_close(v);
+    }
+    EXPECT_EQ(CountingAllocator::LiveBlocks(), 0u);
+    CountingAllocator::Uninstall();
+}
+
 TEST(ClosureStreamRuntime, BadStreamPushesNothing)
 {
     CountingAllocator::Install();

@@ -1,6 +1,9 @@
-// A runtime with the standard libraries registered, which evaluates script snippets and renders their
-// results as short texts ("i:5", "f:1.5", "s:abc", "[i:1,i:2]", "{a=i:1}") for table-driven tests.
+// A runtime (opened by the script test host) with the standard libraries registered, which
+// evaluates script snippets and renders their results as short texts ("i:5", "f:1.5", "s:abc",
+// "[i:1,i:2]", "{a=i:1}") for table-driven tests.
 #pragma once
+
+#include "ScriptTestHost.h"
 
 #include <squirrel.h>
 #include <sqstdaux.h>
@@ -140,7 +143,8 @@ protected:
     {
         printed().clear();
         errorPrinted().clear();
-        v = sq_open(1024);
+        host = std::make_unique<bktest::ScriptTestHost>(1024);
+        v = host->vm();
         // print and error are told apart here, byte for byte
         sq_setprintfunc(v, printFunc, errorFunc);
         sq_pushroottable(v);
@@ -153,7 +157,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(sq_gettop(v), 0) << "a test left values on the stack";
-        sq_close(v);
+        host.reset();
     }
 
     // Compiles and runs the source with the root table as this; true on success with the result on
@@ -204,6 +208,7 @@ protected:
         for (const Case& c : cases) EXPECT_EQ(eval(c.code), c.expected) << c.code;
     }
 
+    std::unique_ptr<bktest::ScriptTestHost> host;
     HSQUIRRELVM v = nullptr;
     std::string lastError;
 };

@@ -316,6 +316,12 @@ TEST_F(SqBaseLib, Coroutines)
                    "t.call(); return t.wakeupthrow(\"x\");"),
               "error: x");
     EXPECT_EQ(exec("local t = newthread(function() { throw \"inside\"; }); return t.call();"), "error: inside");
+    // a coroutine is started once; calling it again while it runs or waits is refused
+    EXPECT_EQ(exec("local t = newthread(function(a) { suspend(a); return 7; }); t.call(1); return t.call(2);"),
+              "error: cannot call a suspended thread");
+    EXPECT_EQ(exec("local t = null; t = newthread(function() { return t.call(); }); return t.call();"),
+              "error: cannot call a running thread");
+    EXPECT_EQ(exec("local t = newthread(function(a) { return a * 2; }); return [t.call(1), t.call(2)];"), "[i:2,i:4]");
     EXPECT_EQ(exec("local t = newthread(function() { local q = 7; suspend(); });"
                    "t.call(); local i = t.getstackinfos(0); return [i.func, i.locals.q];"),
               "[s:unknown,i:7]");
@@ -339,6 +345,10 @@ TEST_F(SqBaseLib, GeneratorClassInstanceAndWeakRefDelegates)
         {"(class {}).newmember(\"m\", 5).m", "i:5"},
         {"(class {}).rawnewmember(\"m\", 5, {q = 1}).getattributes(\"m\")", "{q=i:1}"},
         {"(class {}).newmember(null, 5)", "error: null key"},
+        {"(function() { local log = []; local C = class { function _newmember(k, v, a, s) { log.append(k); } };"
+         "C.newmember(\"m\", 1); C.rawnewmember(\"r\", 2); return [log, C.rawin(\"m\"), C.rawget(\"r\")]; })()",
+         "[[s:m],b:false,i:2]"},
+        {"(function() { local C = class {}; C.newmember(\"s\", 3, null, true); return C.s; })()", "i:3"},
         {"(function() { local C = class { x = 1 }; return C().getclass() == C; })()", "b:true"},
         {"(function() { local t = {}; return t.weakref().ref() == t; })()", "b:true"},
         {"(function() { local w = {}.weakref(); return w.ref(); })()", "null"},

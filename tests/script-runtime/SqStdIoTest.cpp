@@ -89,6 +89,12 @@ TEST_F(SqStdIo, LoadFileDetectsByteOrderMarks)
     EXPECT_EQ(loadAndRun(writeFile("utf16long.nut", utf16(longSrc, false))), "i:300");
     EXPECT_EQ(loadAndRun(writeFile("utf16longbe.nut", utf16(longSrc, true) + "x")), "i:300");
 
+    // characters above 255 are no source characters
+    std::string wide = utf16("return \"?\";", false);
+    EXPECT_EQ(loadAndRun(writeFile("utf16narrow.nut", wide)), "s:?");
+    wide[2 + 2 * 8] = '\x00';
+    wide[2 + 2 * 8 + 1] = '\x01'; // U+0100 in place of the question mark
+    EXPECT_EQ(loadAndRun(writeFile("utf16wide.nut", wide)).rfind("error: ", 0), 0u);
     EXPECT_EQ(loadAndRun(writeFile("badmark.nut", "\xEF\xBBX" + src)), "error: Unrecognized encoding");
     EXPECT_EQ(loadAndRun(writeFile("shortmark.nut", "\xEF\xBB")), "error: io error");
     EXPECT_EQ(loadAndRun(writeFile("one.nut", "1")), "null");

@@ -219,6 +219,32 @@ TEST_F(SqStdLib, CallStackDump)
               "[this] TABLE\n");
 }
 
+TEST_F(SqStdLib, CallStackDumpOfDeepAndNativeFrames)
+{
+    sq_pushroottable(v);
+    sq_pushstring(v, "dump", -1);
+    sq_newclosure(v, dumpNative, 0);
+    sq_setnativeclosurename(v, -1, "dump");
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+    // every frame is listed, the locals of the ten innermost levels only (level 0 is the native dump)
+    EXPECT_EQ(exec("function r(n) { if (n == 0) { dump(); return; } r(n - 1); }\nr(11);"), "null");
+    const std::string deep = libtest::errorPrinted();
+    auto count = [&deep](const std::string& what) {
+        size_t n = 0;
+        for (size_t pos = deep.find(what); pos != std::string::npos; pos = deep.find(what, pos + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("*FUNCTION [r()] test line [1]\n"), 12u) << deep;
+    EXPECT_EQ(count("*FUNCTION [main()] test line [2]\n"), 1u) << deep;
+    EXPECT_EQ(count("[n] "), 9u) << deep;
+
+    libtest::errorPrinted().clear();
+    EXPECT_EQ(exec("[1].map(function(x) { dump(); });"), "null");
+    EXPECT_NE(libtest::errorPrinted().find("*FUNCTION [map()] NATIVE line [-1]\n"), std::string::npos)
+        << libtest::errorPrinted();
+}
+
 TEST_F(SqStdLib, CallStackDumpIsSilentWithoutErrorFunction)
 {
     sq_setprintfunc(v, libtest::printFunc, nullptr);

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "ScriptTestHost.h"
+#include "sqclosure.h"
+#include "sqfuncproto.h"
 #include "sqpcheader.h"
+#include "sqstring.h"
+#include "sqtable.h"
 #include "sqvm.h"
 
 namespace {
@@ -168,6 +172,22 @@ TEST(VmCall, LeavesTheFunctionAndTheResult)
     EXPECT_EQ(Str(v, -1), "42");
     EXPECT_EQ(sq_gettype(v, -2), OT_CLOSURE);
     sq_pop(v, 3);
+}
+
+TEST(VmCall, ACalledClosureIsFreedWhenTheHostDropsIt)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("return 1"));
+    sq_weakref(v, -1); // closure, weakref
+    sq_push(v, 1);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQFalse, SQFalse), SQ_OK); // closure, weakref, closure
+    sq_poptop(v);
+    sq_remove(v, 1); // only the weak reference is left
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, 0);
 }
 
 TEST(VmCall, FailureLeavesFunctionAndSetsLastError)
@@ -670,6 +690,48 @@ TEST(VmSlots, NextWalksEveryTableSlotOnce)
     sq_settop(v, 0);
 }
 
+TEST(VmValues, WeakRefsDefaultDelegatesAndReverse)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    sq_pushinteger(v, 4);
+    sq_weakref(v, -1);
+    EXPECT_EQ(sq_gettype(v, -1), OT_INTEGER);
+    sq_settop(v, 0);
+
+    sq_newtable(v);
+    sq_weakref(v, -1);
+    ASSERT_EQ(sq_gettype(v, -1), OT_WEAKREF);
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_TABLE);
+    sq_settop(v, 2);
+    sq_remove(v, 1); // only the weak reference is left
+    ASSERT_EQ(sq_getweakrefval(v, -1), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, 0);
+
+    EXPECT_EQ(sq_getdefaultdelegate(v, OT_BOOL), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "the type doesn't have a default delegate");
+    EXPECT_EQ(sq_getdefaultdelegate(v, OT_FLOAT), SQ_OK);
+    EXPECT_EQ(sq_gettype(v, -1), OT_TABLE);
+    sq_settop(v, 0);
+
+    sq_newarray(v, 0);
+    EXPECT_EQ(sq_arrayreverse(v, -1), SQ_OK);
+    sq_pushinteger(v, 1);
+    sq_arrayappend(v, -2);
+    EXPECT_EQ(sq_arrayreverse(v, -1), SQ_OK);
+    sq_pushinteger(v, 2);
+    sq_arrayappend(v, -2);
+    sq_pushinteger(v, 3);
+    sq_arrayappend(v, -2);
+    EXPECT_EQ(sq_arrayreverse(v, -1), SQ_OK);
+    sq_pushinteger(v, 0);
+    ASSERT_EQ(sq_get(v, -2), SQ_OK);
+    EXPECT_EQ(Str(v, -1), "3");
+    sq_settop(v, 0);
+}
+
 TEST(VmSlots, DelegateCycleIsRefused)
 {
     ScriptTestHost host;
@@ -679,6 +741,16 @@ TEST(VmSlots, DelegateCycleIsRefused)
     EXPECT_EQ(sq_setdelegate(v, 1), SQ_ERROR);
     EXPECT_EQ(ScriptTestHost::lastError(v), "delagate cycle");
     EXPECT_EQ(sq_gettop(v), 2);
+    sq_settop(v, 1);
+    sq_newtable(v); // 2 gets 1 as its delegate; then 1 may not take 2
+    sq_push(v, 1);
+    ASSERT_EQ(sq_setdelegate(v, 2), SQ_OK);
+    sq_push(v, 2);
+    EXPECT_EQ(sq_setdelegate(v, 1), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "delagate cycle");
+    sq_pushinteger(v, 5);
+    EXPECT_EQ(sq_setdelegate(v, 1), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "unexpected type table");
     sq_settop(v, 0);
 }
 
@@ -975,6 +1047,170 @@ TEST(VmLocals, GetLocalReadsFreeVariablesThenLiveLocals)
     EXPECT_NE(r.value.find("up=7"), std::string::npos) << r.value;
     EXPECT_NE(r.value.find("a=3"), std::string::npos) << r.value;
     EXPECT_NE(r.value.find("b=6"), std::string::npos) << r.value;
+}
+
+// ---- closures through the API ------------------------------------------------------------------
+
+TEST(VmClosures, FreeVariablesOfScriptClosures)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("local n = 5; return function() { return n }"));
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), SQ_OK);
+    EXPECT_STREQ(sq_getfreevariable(v, -1, 0), "n");
+    EXPECT_EQ(Str(v, -1), "5");
+    sq_poptop(v);
+    sq_pushinteger(v, 11);
+    ASSERT_EQ(sq_setfreevariable(v, -2, 0), SQ_OK);
+    sq_pushinteger(v, 1);
+    EXPECT_EQ(sq_setfreevariable(v, -2, 3), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "invalid free var index");
+    sq_poptop(v);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), SQ_OK);
+    EXPECT_EQ(Str(v, -1), "11");
+    sq_poptop(v);
+    SQUnsignedInteger nparams = 0, nfree = 0;
+    ASSERT_EQ(sq_getclosureinfo(v, -1, &nparams, &nfree), SQ_OK);
+    EXPECT_EQ(nparams, 1u);
+    EXPECT_EQ(nfree, 1u);
+    // a closure with bound free variables cannot be written
+    EXPECT_EQ(sq_writeclosure(v, [](SQUserPointer, SQUserPointer, SQInteger n) { return n; }, nullptr), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "a closure with free variables bound cannot be serialized");
+    sq_settop(v, 0);
+}
+
+TEST(VmClosures, BindEnvReplacesThis)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("return function() { return this.tag }"));
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), SQ_OK); // main, fn
+    sq_newtable(v);                                   // main, fn, env
+    sq_pushstring(v, "tag", -1);
+    sq_pushstring(v, "bound", -1);
+    sq_newslot(v, -3, SQFalse);
+    HSQOBJECT env;
+    sq_getstackobj(v, -1, &env);
+    sq_addref(v, &env); // the environment is held weakly by the closure
+    ASSERT_EQ(sq_bindenv(v, -2), SQ_OK); // main, fn, bound
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), SQ_OK) << ScriptTestHost::lastError(v);
+    EXPECT_EQ(Str(v, -1), "bound");
+    sq_poptop(v);
+    sq_pushinteger(v, 3);
+    EXPECT_EQ(sq_bindenv(v, -2), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "invalid environment");
+    sq_release(v, &env);
+    sq_settop(v, 0);
+}
+
+SQInteger PushCallee(HSQUIRRELVM v)
+{
+    if (SQ_FAILED(sq_getcallee(v)))
+        return SQ_ERROR;
+    return sq_getclosurename(v, -1) == SQ_OK ? 1 : SQ_ERROR;
+}
+
+TEST(VmClosures, CalleeIsTheCallingScriptFunction)
+{
+    ScriptTestHost host;
+    host.registerNative("caller", PushCallee);
+    bktest::ScriptResult r = host.run("function outerfn() { return caller() } return outerfn()");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, "outerfn");
+    HSQUIRRELVM v = host.vm();
+    sq_newclosure(v, PushCallee, 0);
+    sq_pushroottable(v);
+    EXPECT_EQ(sq_call(v, 1, SQTrue, SQFalse), SQ_ERROR);
+    EXPECT_EQ(ScriptTestHost::lastError(v), "no closure in the calls stack");
+    sq_settop(v, 0);
+}
+
+TEST(VmErrors, FailingErrorHandlerIsIgnored)
+{
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.run("seterrorhandler(function(e) { throw \"handler broke\" })").ok);
+    bktest::ScriptResult r = host.run("throw \"original\"");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "original");
+    sq_pushnull(v);
+    sq_seterrorhandler(v);
+    EXPECT_EQ(sq_gettop(v), 0);
+    sq_pushinteger(v, 1);
+    sq_seterrorhandler(v); // other types are left on the stack
+    EXPECT_EQ(sq_gettop(v), 1);
+    sq_settop(v, 0);
+}
+
+// ---- hand-made code ----------------------------------------------------------------------------
+
+// Runs instructions assembled by hand in a function with `this` and three registers.
+std::string RunCode(ScriptTestHost& host, const std::vector<SQInstruction>& code)
+{
+    HSQUIRRELVM v = host.vm();
+    SQSharedState* ss = _ss(v);
+    SQObjectPtr proto(SQFunctionProto::Create(ss, static_cast<SQInteger>(code.size()), 0, 1, 0, 0, 1, 0, 0));
+    SQFunctionProto* f = _funcproto(proto);
+    f->_stacksize = 3;
+    f->_parameters[0] = SQString::Create(ss, "this");
+    f->_lineinfos[0]._line = 1;
+    f->_lineinfos[0]._op = 0;
+    for (size_t i = 0; i < code.size(); i++)
+        f->_instructions[i] = code[i];
+    v->Push(SQObjectPtr(SQClosure::Create(ss, f, _table(v->rootTable)->GetWeakRef(OT_TABLE))));
+    sq_pushroottable(v);
+    std::string out;
+    if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse)))
+        out = "error: " + ScriptTestHost::lastError(v);
+    else
+        out = sq_gettype(v, -1) == OT_NULL ? "null" : Str(v, -1);
+    sq_settop(v, 0);
+    return out;
+}
+
+TEST(VmCode, ImmediatesJumpsAndUnknownOpcodes)
+{
+    ScriptTestHost host;
+    SQInstruction unknown;
+    unknown.op = 61;
+    SQInstruction unknownHigh;
+    unknownHigh.op = 200;
+    std::vector<SQInstruction> code = {
+        SQInstruction(OP_LOAD_INT, 1, -1),           // r1 = -1, not 4294967295
+        unknown,                                    // skipped
+        unknownHigh,                                // skipped
+        SQInstruction(OP_JUMP, 0, 0),               // continues with the next one
+        SQInstruction(OP_LOAD_FLOAT, 2, 0x3F800000), // r2 = 1.0
+        SQInstruction(OP_ADD, 1, 2, 1),             // r1 = r1 + r2
+        SQInstruction(OP_RETURN, 1, 1),
+    };
+    EXPECT_EQ(RunCode(host, code), "0");
+
+    std::vector<SQInstruction> division = {
+        SQInstruction(OP_LOAD_INT, 1, 7),
+        SQInstruction(OP_LOAD_INT, 2, 0),
+        SQInstruction(OP_DIV, 1, 2, 1),
+        SQInstruction(OP_RETURN, 1, 1),
+    };
+    EXPECT_EQ(RunCode(host, division), "error: division by zero");
+
+    std::vector<SQInstruction> bitwise = {
+        SQInstruction(OP_LOAD_INT, 1, 6),
+        SQInstruction(OP_LOAD_INT, 2, 3),
+        SQInstruction(OP_BITWISE, 1, 2, 1, 1), // kind 1 has no operation
+        SQInstruction(OP_RETURN, 1, 1),
+    };
+    EXPECT_EQ(RunCode(host, bitwise), "error: internal vm error bitwise op failed");
+
+    std::vector<SQInstruction> noTarget = {
+        SQInstruction(OP_LOAD_INT, 1, 5),
+        SQInstruction(OP_RETURN, 255, 1), // no value: the call's value is null
+    };
+    EXPECT_EQ(RunCode(host, noTarget), "null");
 }
 
 } // namespace

@@ -59,6 +59,10 @@ const Snippet kArithmetic[] = {
     {"OrderingWithNullAndBool",
      "print(null < 1); print(true > 0.5); print(2 > true); print(-1 < null); print(null <=> 0)",
      "true\ntrue\ntrue\ntrue\n0\n"},
+    {"FloatOrdering",
+     "local n = 0.0 / 0.0; print(n > 1.0); print(n < 1.0); print(n <=> n); print(2.5 < 3.5); print(-0.0 <=> 0.0); "
+     "print(3 >= 3); print(-4 <= -5)",
+     "true\nfalse\n0\ntrue\n1\ntrue\nfalse\n"},
     {"NullBelowStrings", "print(null < \"a\"); print(\"a\" > null)", "true\ntrue\n"},
     {"CompareStringWithInteger", "print(\"a\" < 1)", "comparison between 'a' and '1'", true},
     {"ThreeWay", "print(1 <=> 2); print(2 <=> 1); print(\"b\" <=> \"a\"); print(2.5 <=> 2.5)", "-1\n1\n1\n0\n"},
@@ -248,6 +252,10 @@ const Snippet kGenerators[] = {
      "foreach (v in g()) print(\"v\" + v)",
      "1\n2\n3\nv1\nv2\n"},
     {"ForeachKeysCount", "function g() { yield \"a\"; yield \"b\" } foreach (i, v in g()) print(i + v)", "0a\n1b\n"},
+    {"GeneratorMadeWhileTheFrameStackGrows",
+     "function g() { yield 1 }\nfunction b() { local r = g.call(this); local s = resume r; return typeof r + s }\n"
+     "function a() { local r = b(); return r }\nprint(a())\n",
+     "generator1\n"},
     {"ResumeDeadGenerator", "function g() { yield 1 } local it = g(); resume it; resume it; resume it",
      "resuming dead generator", true},
     {"ResumeNonGenerator", "resume 5", "trying to resume a 'integer',only genenerator can be resumed", true},
@@ -347,6 +355,10 @@ const Snippet kCoroutines[] = {
     {"SuspendFromMainVmCallFails",
      "local co = newthread(function() { return [1].map(function(x) { return suspend(x) }) }); co.call()",
      "cannot suspend through native calls/metamethods", true},
+    {"SuspendedCoroutineInACycleIsCollected",
+     "function make() { local t = {}; t.co <- newthread(function() { local keep = t; suspend(1) }); t.co.call() } "
+     "make(); print(collectgarbage() > 0); print(collectgarbage())",
+     "true\n0\n"},
     {"ErrorInsideCoroutine",
      "local co = newthread(function() { throw \"inside\" }); try { co.call() } catch (e) { print(\"caught \" + e) }",
      "caught inside\n"},
@@ -389,6 +401,15 @@ TEST(ScriptErrorHandler, SeesUncaughtErrorsOnceAndCaughtOnesNot)
     EXPECT_FALSE(uncaught.ok);
     EXPECT_EQ(uncaught.error, "outside");
     EXPECT_EQ(host.takeHandledErrors(), "outside\n");
+}
+
+TEST(ScriptErrorHandler, PrintAndErrorGoToTheirOwnFunctions)
+{
+    bktest::ScriptTestHost host;
+    bktest::ScriptResult r = host.run("print(\"out\"); error(\"err\"); print(1)");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.output, "out\n1\n");
+    EXPECT_EQ(r.errorOutput, "err\n");
 }
 
 TEST(ScriptErrorHandler, NotifyAllExceptionsReportsCaughtOnesToo)

@@ -10,21 +10,10 @@ ScriptTestHost::ScriptTestHost(SQInteger stackSize)
 {
     vm_ = sq_open(stackSize);
     sq_setsharedforeignptr(vm_, this);
-    sq_setprintfunc(vm_, printFn, printFn);
+    sq_setprintfunc(vm_, printFn, errorFn);
     sq_setcompilererrorhandler(vm_, compileErrorFn);
     sq_newclosure(vm_, errorHandler, 0);
     sq_seterrorhandler(vm_);
-
-    // The base library brings its own print; a runtime without it still gets one for the tests.
-    sq_pushroottable(vm_);
-    sq_pushstring(vm_, "print", -1);
-    if (SQ_FAILED(sq_rawget(vm_, -2))) {
-        sq_poptop(vm_);
-        registerNative("print", hostPrint, 2, nullptr);
-    }
-    else {
-        sq_pop(vm_, 2);
-    }
 }
 
 ScriptTestHost::~ScriptTestHost()
@@ -37,20 +26,33 @@ ScriptTestHost* ScriptTestHost::of(HSQUIRRELVM v)
     return static_cast<ScriptTestHost*>(sq_getsharedforeignptr(v));
 }
 
-void ScriptTestHost::printFn(HSQUIRRELVM v, const SQChar* format, ...)
+std::string ScriptTestHost::format(const SQChar* fmt, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int n = vsnprintf(nullptr, 0, format, copy);
+    int n = vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
     std::vector<char> buf(n > 0 ? static_cast<size_t>(n) + 1 : 1);
-    vsnprintf(buf.data(), buf.size(), format, args);
+    vsnprintf(buf.data(), buf.size(), fmt, args);
+    return std::string(buf.data());
+}
+
+void ScriptTestHost::printFn(HSQUIRRELVM v, const SQChar* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string text = format(fmt, args);
     va_end(args);
-    ScriptTestHost* host = of(v);
-    host->output_ += buf.data();
-    host->output_ += '\n';
+    of(v)->output_ += text + "\n";
+}
+
+void ScriptTestHost::errorFn(HSQUIRRELVM v, const SQChar* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string text = format(fmt, args);
+    va_end(args);
+    of(v)->errorOutput_ += text + "\n";
 }
 
 void ScriptTestHost::compileErrorFn(HSQUIRRELVM v, const SQChar* desc, const SQChar* source, SQInteger line,
@@ -63,16 +65,6 @@ void ScriptTestHost::compileErrorFn(HSQUIRRELVM v, const SQChar* desc, const SQC
 SQInteger ScriptTestHost::errorHandler(HSQUIRRELVM v)
 {
     of(v)->handledErrors_ += toString(v, 2) + "\n";
-    return 0;
-}
-
-SQInteger ScriptTestHost::hostPrint(HSQUIRRELVM v)
-{
-    if (SQ_FAILED(sq_tostring(v, 2)))
-        return SQ_ERROR;
-    const SQChar* s = nullptr;
-    sq_getstring(v, -1, &s);
-    printFn(v, "%s", s);
     return 0;
 }
 
@@ -109,6 +101,7 @@ ScriptResult ScriptTestHost::run(const std::string& source, const std::string& n
     ScriptResult result;
     SQInteger top = sq_gettop(vm_);
     output_.clear();
+    errorOutput_.clear();
     if (!compile(source, name)) {
         result.error = lastError(vm_);
         sq_settop(vm_, top);
@@ -123,6 +116,7 @@ ScriptResult ScriptTestHost::run(const std::string& source, const std::string& n
         result.error = lastError(vm_);
     }
     result.output = takeOutput();
+    result.errorOutput = takeErrorOutput();
     sq_settop(vm_, top);
     return result;
 }
@@ -142,6 +136,13 @@ std::string ScriptTestHost::takeOutput()
 {
     std::string out;
     out.swap(output_);
+    return out;
+}
+
+std::string ScriptTestHost::takeErrorOutput()
+{
+    std::string out;
+    out.swap(errorOutput_);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // and the errors they raise, compiles a source string under a name and runs it.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "squirrel.h"
@@ -10,7 +11,8 @@ namespace bktest {
 
 struct ScriptResult {
     bool ok = false;     // compiled and ran without an uncaught error
-    std::string output;  // what print() and error() wrote while it ran, one line per call
+    std::string output;  // what print() wrote while it ran, one line per call
+    std::string errorOutput; // what error() (the error-print function) wrote, one line per call
     std::string error;   // the compile or runtime error text when !ok
     std::string value;   // the script's return value as a string ("null" when it returned none)
 };
@@ -35,6 +37,8 @@ public:
 
     // Everything printed since the last take, then cleared.
     std::string takeOutput();
+    // Everything written through the error-print function since the last take, then cleared.
+    std::string takeErrorOutput();
     // Every error the runtime error handler saw since the last take, one line each, then cleared.
     std::string takeHandledErrors();
     // The last compile error as "source:line:column: message".
@@ -47,14 +51,16 @@ public:
 
 private:
     static void printFn(HSQUIRRELVM v, const SQChar* format, ...);
+    static void errorFn(HSQUIRRELVM v, const SQChar* format, ...);
+    static std::string format(const SQChar* format, va_list args);
     static void compileErrorFn(HSQUIRRELVM v, const SQChar* desc, const SQChar* source, SQInteger line,
                                SQInteger column);
     static SQInteger errorHandler(HSQUIRRELVM v);
-    static SQInteger hostPrint(HSQUIRRELVM v);
     static ScriptTestHost* of(HSQUIRRELVM v);
 
     HSQUIRRELVM vm_ = nullptr;
     std::string output_;
+    std::string errorOutput_;
     std::string handledErrors_;
     std::string compileError_;
 };

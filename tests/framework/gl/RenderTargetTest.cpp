@@ -12,7 +12,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -126,6 +128,69 @@ TEST_F(RenderTargetGl, AlphaTextureIsDrawnWithTheAlphaShader)
     EXPECT_TRUE(nearPixel(glPixel(image, 0, 1), {255, 128, 0, 0}));
     EXPECT_TRUE(nearPixel(glPixel(image, 1, 1), {255, 128, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 2, 1), {255, 128, 0, 0}));
+}
+
+/// The factor of the blend table for a source `s` over a destination `d`, one channel `c` (0-3).
+float blendFactor(bkf::BlendMode::Factor factor, const std::array<float, 4>& s, const std::array<float, 4>& d, int c)
+{
+    switch (factor) {
+    case bkf::BlendMode::Zero: return 0.0f;
+    case bkf::BlendMode::One: return 1.0f;
+    case bkf::BlendMode::SrcColor: return s[c];
+    case bkf::BlendMode::OneMinusSrcColor: return 1.0f - s[c];
+    case bkf::BlendMode::DstColor: return d[c];
+    case bkf::BlendMode::OneMinusDstColor: return 1.0f - d[c];
+    case bkf::BlendMode::SrcAlpha: return s[3];
+    case bkf::BlendMode::OneMinusSrcAlpha: return 1.0f - s[3];
+    case bkf::BlendMode::DstAlpha: return d[3];
+    case bkf::BlendMode::OneMinusDstAlpha: return 1.0f - d[3];
+    }
+    return 0.0f;
+}
+
+float blendEquation(bkf::BlendMode::Equation equation, float source, float destination)
+{
+    const float value = equation == bkf::BlendMode::Add        ? source + destination
+                        : equation == bkf::BlendMode::Subtract ? source - destination
+                                                               : destination - source;
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+TEST_F(RenderTargetGl, EveryBlendFactorAndEquation)
+{
+    using B = bkf::BlendMode;
+    const B modes[] = {
+        B(),
+        B(B::One, B::One, B::Subtract),
+        B(B::One, B::One, B::ReverseSubtract),
+        B(B::SrcColor, B::OneMinusSrcColor, B::Add, B::Zero, B::One, B::Add),
+        B(B::DstColor, B::OneMinusDstColor, B::Add, B::One, B::Zero, B::Subtract),
+        B(B::DstAlpha, B::OneMinusDstAlpha, B::ReverseSubtract, B::SrcAlpha, B::OneMinusSrcAlpha, B::Add),
+        B(B::OneMinusSrcAlpha, B::SrcAlpha, B::Add, B::DstAlpha, B::One, B::ReverseSubtract),
+    };
+    const std::array<float, 4> source{0.8f, 0.4f, 0.2f, 0.6f};
+    const std::array<float, 4> destination{0.2f, 0.6f, 0.4f, 0.5f};
+    bkf::RenderTexture target({2, 2});
+    for (std::size_t m = 0; m < std::size(modes); ++m) {
+        const B& mode = modes[m];
+        target.clear(bkf::Color(destination[0], destination[1], destination[2], destination[3]));
+        bkf::RenderStates states;
+        states.blendMode = mode;
+        const auto vertices = quad({0, 0}, {2, 2}, bkf::Color(source[0], source[1], source[2], source[3]));
+        target.draw(bkf::PrimitiveType::TriangleFan, vertices.data(), vertices.size(), states);
+
+        Rgba expected{};
+        for (int c = 0; c < 4; ++c) {
+            const bool alpha = c == 3;
+            const float sf = blendFactor(alpha ? mode.alphaSrcFactor : mode.colorSrcFactor, source, destination, c);
+            const float df = blendFactor(alpha ? mode.alphaDstFactor : mode.colorDstFactor, source, destination, c);
+            const float value = blendEquation(alpha ? mode.alphaEquation : mode.colorEquation, source[c] * sf,
+                                              destination[c] * df);
+            expected[c] = static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+        }
+        const bkf::Image image = target.captureFramebuffer(target.getHandle());
+        EXPECT_TRUE(nearPixel(glPixel(image, 1, 1), expected, 3)) << "mode " << m;
+    }
 }
 
 TEST_F(RenderTargetGl, SwitchingTargetsAppliesEachTargetsViewport)

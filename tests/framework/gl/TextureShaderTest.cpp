@@ -122,6 +122,7 @@ TEST_F(TextureGl, LoadsAPngFileAndSurvivesBadFiles)
     EXPECT_EQ(garbage.getSize(), glm::ivec2(0, 0));
     EXPECT_EQ(garbage.getFormat(), bkf::Texture::Format::Rgb);
     EXPECT_NE(errors.find("Failed to load image from memory. Reason: "), std::string::npos);
+    EXPECT_NE(errors.find("Trying to access the pixels of an empty image"), std::string::npos);
 
     EXPECT_THROW(bkf::Texture(directory / "missing.png"), std::length_error);
 }
