@@ -3,6 +3,8 @@
 #include <squirrel.h>
 #include <sqstdstring.h>
 
+#include "sqstdregister.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -334,17 +336,6 @@ const SQRegFunction stringlib_funcs[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-void registerFunctions(HSQUIRRELVM v, const SQRegFunction* funcs)
-{
-    for (const SQRegFunction* f = funcs; f->name; ++f) {
-        sq_pushstring(v, f->name, -1);
-        sq_newclosure(v, f->f, 0);
-        sq_setparamscheck(v, f->nparamscheck, f->typemask);
-        sq_setnativeclosurename(v, -1, f->name);
-        sq_newslot(v, -3, SQFalse);
-    }
-}
-
 } // namespace
 
 extern "C" {
@@ -471,9 +462,9 @@ SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
 {
     sq_pushstring(v, "regexp", -1);
     sq_newclass(v, SQFalse);
-    registerFunctions(v, rexobj_funcs);
+    registerNativeFunctions(v, rexobj_funcs);
     sq_newslot(v, -3, SQFalse);
-    registerFunctions(v, stringlib_funcs);
+    registerNativeFunctions(v, stringlib_funcs);
     return 1;
 }
 
