@@ -178,25 +178,21 @@ SQInteger _string_escape(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger _string_startswith(HSQUIRRELVM v)
+// Pushes whether the string (parameter 2) starts, or with AtEnd ends, with parameter 3.
+template <bool AtEnd>
+SQInteger hasAffix(HSQUIRRELVM v)
 {
     const SQChar *str = nullptr, *cmp = nullptr;
     SQInteger len = 0, cmplen = 0;
     sq_getstringandsize(v, 2, &str, &len);
     sq_getstringandsize(v, 3, &cmp, &cmplen);
-    sq_pushbool(v, cmplen <= len && std::memcmp(str, cmp, static_cast<size_t>(cmplen)) == 0);
+    const bool fits = cmplen <= len;
+    sq_pushbool(v, fits && std::memcmp(AtEnd ? str + len - cmplen : str, cmp, static_cast<size_t>(cmplen)) == 0);
     return 1;
 }
 
-SQInteger _string_endswith(HSQUIRRELVM v)
-{
-    const SQChar *str = nullptr, *cmp = nullptr;
-    SQInteger len = 0, cmplen = 0;
-    sq_getstringandsize(v, 2, &str, &len);
-    sq_getstringandsize(v, 3, &cmp, &cmplen);
-    sq_pushbool(v, cmplen <= len && std::memcmp(str + len - cmplen, cmp, static_cast<size_t>(cmplen)) == 0);
-    return 1;
-}
+SQInteger _string_startswith(HSQUIRRELVM v) { return hasAffix<false>(v); }
+SQInteger _string_endswith(HSQUIRRELVM v) { return hasAffix<true>(v); }
 
 // ---- regexp class -------------------------------------------------------------------------------
 
