@@ -498,6 +498,9 @@ void SQCompiler::SwitchStatement() {
         first = false;
     }
     if (toNextTest != -1) fs->SetInstructionParam(toNextTest, 1, fs->LastPos() - toNextTest);
+    // The last failed test lands on what follows: a "return" there must not replace the close
+    // of the last case's captured locals, or the jump would pass over it.
+    fs->StopFolding();
     if (token == TK_DEFAULT) {
         Lex();
         Expect(':');

@@ -244,8 +244,10 @@ void SQFuncState::AddInstruction(SQInstruction i) {
         switch (i.op) {
         case OP_LINE:
             if (p.op == OP_LINE) {
+                // The marker goes with its record (written for the count before the marker
+                // that it replaced, so it may name the next instruction).
                 instructions.pop_back();
-                if (lineInfos.size() > 0 && lineInfos.back()._op == size - 1) lineInfos.pop_back();
+                if (lineInfos.size() > 0) lineInfos.pop_back();
             }
             break;
         case OP_LOAD_LITERAL:

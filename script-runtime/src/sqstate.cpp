@@ -3,6 +3,7 @@
 #include "sqpcheader.h"
 
 #include "sqarray.h"
+#include "sqclass.h"
 #include "sqclosure.h"
 #include "sqstate.h"
 #include "sqstring.h"
@@ -191,8 +192,22 @@ SQSharedState::~SQSharedState()
         }
     }
     while (_gc_chain) {
-        _gc_chain->_uiRef++;
-        _gc_chain->Release();
+        SQCollectable* c = _gc_chain;
+        if (c->GetType() == OT_INSTANCE) {
+            // an instance's release hook may keep it alive: the hook runs once, then it goes
+            SQInstance* inst = static_cast<SQInstance*>(c);
+            SQRELEASEHOOK hook = inst->_hook;
+            inst->_hook = nullptr;
+            if (hook) {
+                inst->_uiRef++;
+                hook(inst->_userpointer, 0);
+            }
+            inst->_uiRef = 0;
+            inst->Release();
+            continue;
+        }
+        c->_uiRef++;
+        c->Release();
     }
 
     if (_systemstrings)

@@ -266,4 +266,29 @@ TEST_F(ClassTest, ClassReleaseHookGetsTheTypeTag)
     EXPECT_EQ(g_classHookTag, &tag);
 }
 
+int g_teardownHookCalls = 0;
+SQInstance* g_heldInstance = nullptr;
+
+// At shutdown every object still alive is freed regardless of other holders, an instance that
+// its release hook keeps alive included; the hook runs once.
+TEST_F(ClassTest, TeardownFreesAnInstanceHeldFromOutside)
+{
+    SQObjectPtr c = NewClass();
+    SQObjectPtr i(_class(c)->CreateInstance());
+    g_heldInstance = _instance(i);
+    g_teardownHookCalls = 0;
+    g_heldInstance->_hook = [](SQUserPointer, SQInteger) -> SQInteger {
+        if (++g_teardownHookCalls > 3)
+            g_heldInstance->_uiRef = 1; // let go, so that a teardown that keeps retrying ends
+        return 0;
+    };
+    g_heldInstance->_uiRef++; // a holder outside the runtime that never lets go
+    i.Null();
+    c.Null();
+    sq_delete(ss);
+    ss = nullptr;
+    EXPECT_EQ(g_teardownHookCalls, 1);
+    g_heldInstance = nullptr;
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "ByteBuilder.h"
 #include "ObjectTesting.h"
 
 namespace {
@@ -529,6 +530,136 @@ TEST_F(ClosureStreamTest, FinalizeNullsLiterals)
     EXPECT_EQ(sq_type(_funcproto(fp)->_literals[0]), OT_NULL);
     EXPECT_EQ(sq_type(_funcproto(fp)->_literals[1]), OT_NULL);
     EXPECT_EQ(sq_type(_funcproto(fp)->_parameters[0]), OT_STRING);
+}
+
+// A stream written by hand, field by field, from the format (not by the writer): it loads into the
+// prototype it describes, and saving that prototype gives back exactly these bytes.
+TEST_F(ClosureStreamTest, HandWrittenStreamLoadsAndSavesBackIdentically)
+{
+    brelk::testing::ByteBuilder b;
+    auto i64 = [&b](int64_t v) { b.u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32)); };
+    auto part = [&b] { b.u32(0x50415254); };
+    auto str = [&](const std::string& text) {
+        b.u32(0x08000010);
+        i64(static_cast<int64_t>(text.size()));
+        b.raw(text);
+    };
+    auto integer = [&](int64_t v) {
+        b.u32(0x05000002);
+        i64(v);
+    };
+    auto instruction = [&b](int32_t w, uint8_t op, uint8_t a, uint8_t bb, uint8_t c) {
+        b.i32(w).u8(op).u8(a).u8(bb).u8(c);
+    };
+
+    b.u32(0x53514952).u32(1).u32(8).u32(4);
+    // the top-level function
+    part();
+    str("s.nut");
+    b.u32(0x05000001); // no name
+    part();
+    for (int64_t count : {4, 1, 0, 1, 2, 0, 3, 1}) // literals .. nested functions
+        i64(count);
+    part();
+    integer(7);
+    b.u32(0x05000004).raw(std::string("\x00\x00\x20\x40", 4)); // 2.5f
+    b.u32(0x05000008);
+    i64(1);
+    str("k");
+    part();
+    str("this");
+    part(); // no outers
+    part();
+    str("v");
+    i64(1); // register
+    i64(0); // start
+    i64(2); // end
+    part();
+    i64(10), i64(0), i64(11), i64(1); // line records
+    part(); // no default parameters
+    part();
+    instruction(0, OP_LOAD_LITERAL, 1, 0, 0);
+    instruction(0, OP_CLOSURE, 2, 0, 0);
+    instruction(0, OP_RETURN, 255, 0, 0);
+    part();
+    {
+        // the nested function: captures the local v, one default parameter
+        part();
+        str("s.nut");
+        str("f");
+        part();
+        for (int64_t count : {0, 2, 1, 0, 1, 1, 1, 0})
+            i64(count);
+        part();
+        part();
+        str("this");
+        str("a");
+        part();
+        i64(0); // kind: a local of the enclosing frame
+        integer(1);
+        str("v");
+        part();
+        part();
+        i64(12), i64(0);
+        part();
+        i64(1);
+        part();
+        instruction(0, OP_RETURN, 255, 0, 0);
+        part();
+        i64(3);
+        b.u8(1); // a generator
+        i64(0);
+    }
+    i64(3); // stack size
+    b.u8(0);
+    i64(1); // variable parameters
+    b.u32(0x5441494C);
+
+    const Bytes stream(b.str().begin(), b.str().end());
+    SQObjectPtr loaded;
+    ASSERT_EQ(Load(stream, loaded), "");
+    SQFunctionProto* f = _funcproto(loaded);
+    EXPECT_STREQ(_stringval(f->_sourcename), "s.nut");
+    EXPECT_EQ(sq_type(f->_name), OT_NULL);
+    ASSERT_EQ(f->_nliterals, 4);
+    EXPECT_EQ(sq_type(f->_literals[0]), OT_INTEGER);
+    EXPECT_EQ(_integer(f->_literals[0]), 7);
+    EXPECT_EQ(sq_type(f->_literals[1]), OT_FLOAT);
+    EXPECT_EQ(_rawval(f->_literals[1]), 0x40200000u); // the high payload bits are zero
+    EXPECT_EQ(sq_type(f->_literals[2]), OT_BOOL);
+    EXPECT_EQ(_integer(f->_literals[2]), 1);
+    EXPECT_STREQ(_stringval(f->_literals[3]), "k");
+    EXPECT_STREQ(_stringval(f->_parameters[0]), "this");
+    ASSERT_EQ(f->_nlocalvarinfos, 1);
+    EXPECT_STREQ(_stringval(f->_localvarinfos[0]._name), "v");
+    EXPECT_EQ(f->_localvarinfos[0]._pos, 1u);
+    EXPECT_EQ(f->_localvarinfos[0]._start_op, 0u);
+    EXPECT_EQ(f->_localvarinfos[0]._end_op, 2u);
+    ASSERT_EQ(f->_nlineinfos, 2);
+    EXPECT_EQ(f->_lineinfos[1]._line, 11);
+    EXPECT_EQ(f->_lineinfos[1]._op, 1);
+    EXPECT_EQ(f->GetLine(&f->_instructions[2]), 11);
+    ASSERT_EQ(f->_ninstructions, 3);
+    EXPECT_EQ(f->_instructions[1].op, OP_CLOSURE);
+    EXPECT_EQ(f->_instructions[1].opA, 2);
+    EXPECT_EQ(f->_stacksize, 3);
+    EXPECT_FALSE(f->_bgenerator);
+    EXPECT_EQ(f->_varparams, 1);
+    ASSERT_EQ(f->_nfunctions, 1);
+    SQFunctionProto* g = _funcproto(f->_functions[0]);
+    EXPECT_STREQ(_stringval(g->_name), "f");
+    ASSERT_EQ(g->_nparameters, 2);
+    EXPECT_STREQ(_stringval(g->_parameters[1]), "a");
+    ASSERT_EQ(g->_noutervalues, 1);
+    EXPECT_EQ(g->_outervalues[0]._type, otLOCAL);
+    EXPECT_EQ(_integer(g->_outervalues[0]._src), 1);
+    EXPECT_STREQ(_stringval(g->_outervalues[0]._name), "v");
+    ASSERT_EQ(g->_ndefaultparams, 1);
+    EXPECT_EQ(g->_defaultparams[0], 1);
+    EXPECT_EQ(g->_lineinfos[0]._line, 12);
+    EXPECT_TRUE(g->_bgenerator);
+
+    EXPECT_EQ(Save(loaded), stream);
 }
 
 } // namespace

@@ -252,6 +252,18 @@ TEST_F(CompilerCode, LineInformation) {
     EXPECT_EQ(plain.main()->_nlineinfos, 3);
 }
 
+// A line marker that replaces the one before it also takes away that marker's record, even when
+// the record was written one instruction further on (as after an earlier replacement).
+TEST_F(CompilerCode, ReplacedLineMarkersLeaveNoRecords) {
+    CompileResult r = ok("{\n{\n{\nx <- 1\n}\n}\n}", true);
+    EXPECT_EQ(disassemble(r.main()), (Code{"LINE 0 4 0 0", "LOAD_LITERAL 2 0 0 0", "LOAD_INT 3 1 0 0",
+                                           "NEW_SLOT 255 0 2 3", "LINE 0 7 0 0", "RETURN 255 0 0 0"}));
+    SQFunctionProto *f = r.main();
+    std::vector<std::pair<SQInteger, SQInteger>> records;
+    for (SQInteger n = 0; n < f->_nlineinfos; ++n) records.emplace_back(f->_lineinfos[n]._line, f->_lineinfos[n]._op);
+    EXPECT_EQ(records, (std::vector<std::pair<SQInteger, SQInteger>>{{4, 1}, {7, 4}}));
+}
+
 TEST_F(CompilerCode, RegisterLimit) {
     auto locals = [](int n) {
         std::string s;

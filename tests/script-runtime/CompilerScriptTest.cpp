@@ -166,6 +166,10 @@ const ScriptCase kScripts[] = {
     {"switch falls through", "foreach (v in [1, 2, 3, 4]) { switch (v) { case 1: print(\"a\"); case 2: print(\"b\"); break;"
                              " case \"x\": print(\"x\"); default: print(\"d\") } }",
      "abbdd"},
+    {"default after a case that closes captured locals",
+     "local f; function t(x) { switch (x) { case 1: local y = 5; f = function() { return y } default: return x } return \"after\" }"
+     "print(t(2) + \" \" + t(1) + \" \" + f())",
+     "2 1 5"},
     {"continue in a switch restarts the loop", "local out = \"\"; foreach (v in [1, 2, 3]) { switch (v) { case 2: continue; } out += v } print(out)",
      "13"},
     {"break and continue inside try", "local n = 0; while (true) { try { n++; if (n < 3) continue; break } catch (e) {} } print(n);"

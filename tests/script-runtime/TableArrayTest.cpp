@@ -1,6 +1,10 @@
 // Tables (growth, rehash, exact iteration order, keys by tag) and arrays (capacity rules).
 #include "ObjectTesting.h"
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace {
 
 class TableTest : public ObjectModelTest {
@@ -238,6 +242,187 @@ TEST_F(TableTest, FinalizeEmptiesButKeepsATable)
     _table(t)->NewSlot(Int(2), Int(2));
     SQObjectPtr v;
     EXPECT_TRUE(_table(t)->Get(Int(2), v));
+}
+
+// An independent model of the node array (main positions, the descending free cursor, the move
+// of a displaced occupant, rehash thresholds), written from the table's rules. Savegames depend on
+// iteration order, so the real table must lay out every key in exactly the node the model does.
+class TableModel {
+public:
+    struct Node {
+        bool used = false;
+        SQInteger key = 0, val = 0;
+        SQInteger next = -1;
+    };
+
+    explicit TableModel(SQInteger size)
+    {
+        SQInteger n = 4;
+        while (n < size)
+            n *= 2;
+        Alloc(n);
+    }
+
+    void NewSlot(SQInteger key, SQInteger val)
+    {
+        for (;;) {
+            SQInteger mp = MainPos(key);
+            for (SQInteger n = mp; n != -1; n = nodes[Idx(n)].next) {
+                if (nodes[Idx(n)].used && nodes[Idx(n)].key == key) {
+                    nodes[Idx(n)].val = val;
+                    return;
+                }
+            }
+            SQInteger target = mp;
+            if (nodes[Idx(mp)].used) {
+                SQInteger f = cursor;
+                SQInteger mph = MainPos(nodes[Idx(mp)].key);
+                if (f > mp || mph == mp) {
+                    nodes[Idx(f)].next = nodes[Idx(mp)].next;
+                    nodes[Idx(mp)].next = f;
+                    target = f;
+                }
+                else {
+                    SQInteger o = mph;
+                    while (nodes[Idx(o)].next != mp)
+                        o = nodes[Idx(o)].next;
+                    nodes[Idx(o)].next = f;
+                    nodes[Idx(f)] = nodes[Idx(mp)];
+                    nodes[Idx(mp)] = Node();
+                }
+            }
+            nodes[Idx(target)].used = true;
+            nodes[Idx(target)].key = key;
+            nodes[Idx(target)].val = 0; // a null value until the cursor finds a free node
+            for (;;) {
+                const Node& c = nodes[Idx(cursor)];
+                if (!c.used && c.next == -1) {
+                    nodes[Idx(target)].val = val;
+                    used++;
+                    return;
+                }
+                if (cursor == 0)
+                    break;
+                cursor--;
+            }
+            Rehash(true); // and start again: the key is found with its null value
+        }
+    }
+
+    void Remove(SQInteger key)
+    {
+        for (SQInteger n = MainPos(key); n != -1; n = nodes[Idx(n)].next) {
+            Node& node = nodes[Idx(n)];
+            if (node.used && node.key == key) {
+                node.used = false;
+                node.key = node.val = 0;
+                used--;
+                Rehash(false);
+                return;
+            }
+        }
+    }
+
+    void Clear()
+    {
+        for (Node& n : nodes)
+            n.used = false, n.key = n.val = 0;
+        used = 0;
+        Rehash(true);
+    }
+
+    std::vector<Node> nodes;
+    SQInteger cursor = 0;
+    SQInteger used = 0;
+
+private:
+    static size_t Idx(SQInteger i) { return static_cast<size_t>(i); }
+    SQInteger MainPos(SQInteger key) const
+    {
+        return static_cast<SQInteger>(static_cast<SQUnsignedInteger>(key) &
+                                      static_cast<SQUnsignedInteger>(nodes.size() - 1));
+    }
+    void Alloc(SQInteger n)
+    {
+        nodes.assign(Idx(n), Node());
+        cursor = n - 1;
+    }
+    void Rehash(bool force)
+    {
+        SQInteger old = std::max<SQInteger>(static_cast<SQInteger>(nodes.size()), 4);
+        SQInteger count;
+        if (used >= old - old / 4)
+            count = old * 2;
+        else if (used <= old / 4 && static_cast<SQInteger>(nodes.size()) > 4)
+            count = old / 2;
+        else if (force)
+            count = old;
+        else
+            return;
+        std::vector<Node> previous = nodes;
+        Alloc(count);
+        used = 0;
+        for (const Node& n : previous) {
+            if (n.used)
+                NewSlot(n.key, n.val);
+        }
+    }
+};
+
+TEST_F(TableTest, NodeLayoutMatchesTheModel)
+{
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        const SQInteger initial = static_cast<SQInteger>(rng() % 40);
+        SQObjectPtr t = NewTable(initial);
+        SQTable* tab = _table(t);
+        TableModel model(initial);
+        // few distinct keys in a wide spread, so that chains, displacements, growth and shrinking
+        // all happen; negative keys hash by their two's complement bits
+        const SQInteger spread = 1 + static_cast<SQInteger>(rng() % 200);
+        std::vector<SQInteger> present;
+        for (int step = 0; step < 400; step++) {
+            const unsigned op = rng() % 100;
+            if (op < 60 || present.empty()) {
+                SQInteger key = static_cast<SQInteger>(rng() % static_cast<unsigned>(spread)) *
+                                (1 + static_cast<SQInteger>(rng() % 3) * 16);
+                if (rng() % 8 == 0)
+                    key = -key;
+                SQInteger val = step;
+                tab->NewSlot(Int(key), Int(val));
+                model.NewSlot(key, val);
+                if (std::find(present.begin(), present.end(), key) == present.end())
+                    present.push_back(key);
+            }
+            else if (op < 98) {
+                size_t i = rng() % present.size();
+                tab->Remove(Int(present[i]));
+                model.Remove(present[i]);
+                present.erase(present.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            else {
+                tab->Clear();
+                model.Clear();
+                present.clear();
+            }
+            ASSERT_EQ(tab->NodeCount(), static_cast<SQInteger>(model.nodes.size())) << "step " << step;
+            ASSERT_EQ(tab->CountUsed(), model.used) << "step " << step;
+            std::vector<std::pair<SQInteger, SQInteger>> got, want; // (node, key)
+            SQObjectPtr pos, k, v;
+            SQInteger next;
+            while ((next = tab->Next(false, pos, k, v)) != -1) {
+                got.emplace_back(next - 1, _integer(k));
+                ASSERT_EQ(_integer(v), model.nodes[static_cast<size_t>(next - 1)].val);
+                pos = next;
+            }
+            for (size_t i = 0; i < model.nodes.size(); i++) {
+                if (model.nodes[i].used)
+                    want.emplace_back(static_cast<SQInteger>(i), model.nodes[i].key);
+            }
+            ASSERT_EQ(got, want) << "step " << step;
+        }
+    }
 }
 
 // ---- arrays -------------------------------------------------------------------------------------
