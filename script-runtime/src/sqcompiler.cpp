@@ -750,7 +750,19 @@ void SQCompiler::InvokeExp(void (SQCompiler::*f)()) {
     const SQExpState saved = exprState;
     exprState = SQExpState();
     (this->*f)();
+    ReadIfOuter();
     exprState = saved;
+}
+
+// A free variable followed by an assignment operator is left unread, with nothing on the target
+// stack. As the operand of an operator it is read now: the operator needs a value, and the
+// assignment that follows then fails as an assignment to an expression.
+void SQCompiler::ReadIfOuter() {
+    if (exprState.kind != EXPR_OUTER) return;
+    const SQInteger target = funcState->PushTarget();
+    funcState->AddInstruction(OP_GET_OUTER, target, exprState.position);
+    exprState.kind = EXPR_VALUE;
+    exprState.position = target;
 }
 
 void SQCompiler::CommaExpr() {
@@ -1498,6 +1510,7 @@ void SQCompiler::FunctionExp(bool atFunction) {
 void SQCompiler::UnaryOp(SQOpcode op) {
     SQFuncState *fs = funcState;
     PrefixedExpr();
+    ReadIfOuter();
     const SQInteger src = fs->PopTarget();
     const SQInteger target = fs->PushTarget();
     fs->AddInstruction(op, target, src);

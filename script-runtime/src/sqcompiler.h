@@ -112,6 +112,7 @@ private:
     void MultExp();
     void BinaryExp(SQOpcode op, void (SQCompiler::*rightSide)(), SQInteger c = 0);
     void InvokeExp(void (SQCompiler::*f)());
+    void ReadIfOuter();
     void PrefixedExpr();
     SQInteger Factor();
     void ResolveName(const SQObject &id);

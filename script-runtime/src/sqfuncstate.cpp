@@ -244,8 +244,9 @@ void SQFuncState::AddInstruction(SQInstruction i) {
         switch (i.op) {
         case OP_LINE:
             if (p.op == OP_LINE) {
-                // The marker goes with its record (written for the count before the marker
-                // that it replaced, so it may name the next instruction).
+                // The replaced marker takes its line record with it. That record may name the
+                // instruction after the marker (it was written with the count taken before an
+                // earlier replacement), so it is not matched by position.
                 instructions.pop_back();
                 if (lineInfos.size() > 0) lineInfos.pop_back();
             }

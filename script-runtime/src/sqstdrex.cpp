@@ -112,7 +112,7 @@ unsigned escapeChar(SQRex* exp)
         case 't': exp->_p++; return '\t';
         case 'r': exp->_p++; return '\r';
         case 'f': exp->_p++; return '\f';
-        case 0: rexError("letter expected for argument of escape sequence");
+        case 0: return 0; // the end of the pattern: below every first byte, so an invalid range
         default: return static_cast<unsigned char>(*exp->_p++);
         }
     }
@@ -411,6 +411,13 @@ inline bool greedyDone(SQInteger p0, SQInteger p1, SQInteger n)
 
 const SQChar* matchNode(SQRex* exp, const SQRexNode* node, const SQChar* str, const SQRexNode* next);
 
+// Matches the chain of an alternative: every node on its own, without a continuation.
+const SQChar* matchAlternative(SQRex* exp, SQInteger first, const SQChar* str)
+{
+    for (SQInteger n = first; n != -1 && str; n = exp->_nodes[n].next) str = matchNode(exp, &exp->_nodes[n], str, nullptr);
+    return str;
+}
+
 // Matches a chain of nodes starting at index first; the last one gets the given continuation.
 const SQChar* matchChain(SQRex* exp, SQInteger first, const SQChar* str, const SQRexNode* next)
 {
@@ -479,14 +486,14 @@ const SQChar* matchNodeImpl(SQRex* exp, const SQRexNode* node, const SQChar* str
         return matchGreedy(exp, node, str, next);
     case OP_OR:
         for (;;) {
-            const SQChar* asd = matchChain(exp, node->left, str, nullptr);
+            const SQChar* asd = matchAlternative(exp, node->left, str);
             if (asd) return asd;
             const SQRexNode* right = &exp->_nodes[node->right];
             if (right->type == OP_OR && right->next == -1) {
                 node = right; // the rest of the alternation, without recursing
                 continue;
             }
-            return matchChain(exp, node->right, str, nullptr);
+            return matchAlternative(exp, node->right, str);
         }
     case OP_EXPR:
     case OP_NOCAPEXPR: {

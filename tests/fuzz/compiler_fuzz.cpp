@@ -1,11 +1,13 @@
 // Compiles arbitrary bytes as a script: the compiler either builds a prototype or reports an
-// error; it never crashes, hangs or leaks, whatever the source.
+// error; it never crashes, hangs or leaks, whatever the source, and the code it builds stays
+// inside its prototype (registers, literals, jumps).
 
 #include <cstdint>
 #include <cstring>
 
 #include "sqpcheader.h"
 #include "sqcompiler.h"
+#include "sqfuncproto.h"
 #include "sqstate.h"
 
 namespace {
@@ -35,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const bool ok = compiler.Compile(proto);
         if (!ok && compiler.ErrorText()[0] == '\0') __builtin_trap();
         if (ok && sq_type(proto) != OT_FUNCPROTO) __builtin_trap();
+        // What the compiler builds passes the checks that a loaded closure stream must pass.
+        if (ok && !_funcproto(proto)->Verify(nullptr)) __builtin_trap();
     }
     sq_delete(ss);
     return 0;

@@ -65,6 +65,13 @@ const ErrorCase kErrors[] = {
     {"local x = 1 +\n\n  $", "expression expected", 3, 4},
     {"a ? b c", "expected ':'", 1, 7},
     {"switch (x) { case 1 }", "expected ':'", 1, 21},
+    // a free variable followed by an assignment inside an operator's operand is no place to assign
+    {"local o; function f() { -o = 1 }", "can't assign expression", 1, 28},
+    {"local o; function f() { local x = 1 + o = 2 }", "can't assign expression", 1, 41},
+    {"local o; function f() { x <- 1 || o += 2 }", "can't assign expression", 1, 38},
+    {"local o; function f() { typeof o <- 2 }", "can't assign expression", 1, 35},
+    {"local o; function f() { delete !o }", "can't delete an expression", 1, 35},
+    {"local o; function f() { class -o {} }", "invalid class name", 1, 34},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CompilerErrors, ::testing::ValuesIn(kErrors));

@@ -73,7 +73,8 @@ TEST(SqstdRex, CompileErrors)
         {"\xe9", "letter expected"},
         {"^", "letter expected"},
         {"a|", "letter expected"},
-        {"[a-\\", "letter expected for argument of escape sequence"},
+        {"[a-\\", "invalid range"}, // the end of the pattern is no range end
+        {"[\\", "letter expected for argument of escape sequence"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -206,6 +207,12 @@ TEST(SqstdRex, Search)
         {"x", "", 0, "none"},
         {"a*", "", 0, "none"},
         {"b", "abc", 3, "none"},
+        // the nodes of an alternative get no continuation: a group there ends its repetition on
+        // its own, without looking at what follows the group
+        {"x|(a*)ab", "aaab", 0, "none"},
+        {"(a*)ab|x", "aab", 0, "none"},
+        {"(a*)ab", "aab", 0, "0,3"},
+        {"x|(a*)b", "aab", 0, "0,3"},
     };
     for (const Case& c : cases) {
         std::string err;
