@@ -222,6 +222,13 @@ void SQVM::CallErrorHandler(SQObjectPtr& error)
         SQObjectPtr handler = errorHandler;
         SQObjectPtr err = error;
         SQObjectPtr out;
+        // a stack overflow is reported from the deepest frame: the handler gets a few more
+        struct LimitGuard {
+            SQInteger& limit;
+            SQInteger saved;
+            ~LimitGuard() { limit = saved; }
+        } guard{callFrameLimit, callFrameLimit};
+        callFrameLimit = MAX_CALL_FRAMES + ERROR_HANDLER_FRAMES;
         Push(rootTable);
         Push(err);
         Call(handler, 2, top - 2, out, SQFalse);
@@ -242,7 +249,7 @@ bool SQVM::EnterFrame(SQInteger newBase, SQInteger newTop, bool tailCall)
         RelocateOuters();
     }
     if (!tailCall) {
-        if (callStackSize >= MAX_CALL_FRAMES) {
+        if (callStackSize >= callFrameLimit) {
             Raise_Error("stack overflow");
             return false;
         }
@@ -723,6 +730,205 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
 #define STK(a) stack[static_cast<SQUnsignedInteger>(stackBase + (a))]
 #define TARGET STK(arg0)
 
+namespace {
+
+// Register stores of the straight-line loop. Each refuses (false, register untouched) when the
+// register holds a reference: dropping it may run a release hook, which may call into the VM, so
+// that store is left to the general instruction switch.
+inline bool StoreInteger(SQObjectPtr& r, SQInteger v)
+{
+    if (ISREFCOUNTED(sq_type(r)))
+        return false;
+    r._type = OT_INTEGER;
+    r._unVal.nInteger = v;
+    return true;
+}
+
+inline bool StoreFloat(SQObjectPtr& r, SQFloat v)
+{
+    if (ISREFCOUNTED(sq_type(r)))
+        return false;
+    r._type = OT_FLOAT;
+    r._unVal.raw = 0;
+    r._unVal.fFloat = v;
+    return true;
+}
+
+inline bool StoreBool(SQObjectPtr& r, bool v)
+{
+    if (ISREFCOUNTED(sq_type(r)))
+        return false;
+    r._type = OT_BOOL;
+    r._unVal.nInteger = v ? 1 : 0;
+    return true;
+}
+
+inline bool StoreCopy(SQObjectPtr& r, const SQObject& v)
+{
+    if (ISREFCOUNTED(sq_type(r)))
+        return false;
+    r._type = v._type;
+    r._unVal = v._unVal;
+    SQ_VALUE_ADDREF(r._type, r._unVal);
+    return true;
+}
+
+inline bool IsFalseValue(const SQObject& o)
+{
+    if (sq_type(o) == OT_FLOAT)
+        return _float(o) == SQFloat(0.0);
+    return _rawval(o) == 0;
+}
+
+// Runs instructions of the current frame from ip for as long as they are plain register work on
+// integers, floats and bools, moves and jumps: nothing there calls out of the VM, so the frame's
+// registers, literals and the stack stay where they are and the instruction pointer can live in
+// a register. Returns the first instruction it does not run (the general switch runs that one
+// from its start: nothing of it was done here). Registers are in range as in the general switch:
+// the frame was sized for its function at entry and every operand was checked against that size
+// when the function was compiled or loaded.
+__attribute__((noinline)) SQInstruction* RunStraight(SQVM* v, SQInstruction* ip)
+{
+    SQObjectPtr* const base = &v->stack[static_cast<SQUnsignedInteger>(v->stackBase)];
+    const SQObjectPtr* const literals = v->currentFrame->literals;
+    const bool lineHook = v->debugHookEnabled;
+#define R(a) base[(a)]
+    for (;; ip++) {
+        const SQInstruction& inst = *ip;
+        const SQInteger arg0 = inst.opA;
+        const SQInteger arg1 = inst.opW;
+        switch (inst.op) {
+        case OP_LINE:
+            if (lineHook)
+                return ip;
+            continue;
+        case OP_LOAD_LITERAL:
+            if (!StoreCopy(R(arg0), literals[arg1]))
+                return ip;
+            continue;
+        case OP_LOAD_INT:
+            if (!StoreInteger(R(arg0), arg1))
+                return ip;
+            continue;
+        case OP_LOAD_BOOL:
+            if (!StoreBool(R(arg0), arg1 != 0))
+                return ip;
+            continue;
+        case OP_MOVE:
+            if (!StoreCopy(R(arg0), R(arg1)))
+                return ip;
+            continue;
+        case OP_ADD:
+        case OP_SUB:
+        case OP_MUL: {
+            const SQObjectPtr& o1 = R(inst.opB);
+            const SQObjectPtr& o2 = R(arg1);
+            const SQInteger tmask = sq_type(o1) | sq_type(o2);
+            if (tmask == OT_INTEGER) {
+                const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(o1));
+                const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(o2));
+                const SQUnsignedInteger r = inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b);
+                if (!StoreInteger(R(arg0), static_cast<SQInteger>(r)))
+                    return ip;
+                continue;
+            }
+            if ((tmask & ~static_cast<SQInteger>(_RT_INTEGER)) == OT_FLOAT) {
+                const SQFloat a = tofloat(o1);
+                const SQFloat b = tofloat(o2);
+                if (!StoreFloat(R(arg0), inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b)))
+                    return ip;
+                continue;
+            }
+            return ip;
+        }
+        case OP_DIV: {
+            const SQObjectPtr& o1 = R(inst.opB);
+            const SQObjectPtr& o2 = R(arg1);
+            if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
+                const SQInteger a = _integer(o1), b = _integer(o2);
+                if (b != 0 && !(b == -1 && a == INT64_MIN) && StoreInteger(R(arg0), a / b))
+                    continue;
+            }
+            return ip;
+        }
+        case OP_MOD: {
+            const SQObjectPtr& o1 = R(inst.opB);
+            const SQObjectPtr& o2 = R(arg1);
+            if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER && _integer(o2) != 0) {
+                const SQInteger b = _integer(o2);
+                if (StoreInteger(R(arg0), (b == -1) ? SQInteger(0) : _integer(o1) % b))
+                    continue;
+            }
+            return ip;
+        }
+        case OP_BITWISE: {
+            const SQObjectPtr& o1 = R(inst.opB);
+            const SQObjectPtr& o2 = R(arg1);
+            if (sq_type(o1) != OT_INTEGER || sq_type(o2) != OT_INTEGER)
+                return ip;
+            const SQInteger i1 = _integer(o1), i2 = _integer(o2);
+            SQInteger res;
+            switch (inst.opC) {
+            case BITWISE_AND: res = i1 & i2; break;
+            case BITWISE_OR: res = i1 | i2; break;
+            case BITWISE_XOR: res = i1 ^ i2; break;
+            default: return ip;
+            }
+            if (!StoreInteger(R(arg0), res))
+                return ip;
+            continue;
+        }
+        case OP_JUMP:
+            ip += arg1;
+            continue;
+        case OP_JUMP_CMP: {
+            SQInteger c;
+            bool truth;
+            if (!FastCompare(R(inst.opB), R(arg0), c) || !CompareResult(inst.opC, c, truth))
+                return ip;
+            if (!truth)
+                ip += arg1;
+            continue;
+        }
+        case OP_JUMP_IF_FALSE:
+            if (IsFalseValue(R(arg0)))
+                ip += arg1;
+            continue;
+        case OP_CMP: {
+            SQInteger c;
+            bool truth;
+            if (!FastCompare(R(inst.opB), R(arg1), c) || !CompareResult(inst.opC, c, truth) ||
+                !StoreBool(R(arg0), truth))
+                return ip;
+            continue;
+        }
+        case OP_INC_LOCAL: {
+            SQObjectPtr& a = R(arg1);
+            if (sq_type(a) != OT_INTEGER)
+                return ip;
+            _integer(a) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(_integer(a)) +
+                                                 static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
+            continue;
+        }
+        case OP_POST_INC_LOCAL: {
+            if (sq_type(R(arg1)) != OT_INTEGER)
+                return ip;
+            const SQInteger old = _integer(R(arg1));
+            if (!StoreInteger(R(arg0), old))
+                return ip;
+            _integer(R(arg1)) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(old) +
+                                                       static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
+            continue;
+        }
+        default:
+            return ip;
+        }
+    }
+#undef R
+}
+
+} // namespace
+
 bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, SQObjectPtr& outres,
                    SQBool raiseError, ExecutionType et)
 {
@@ -772,7 +978,9 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
 
 exception_restore:
     for (;;) {
-        const SQInstruction& inst = *(currentFrame->ip++);
+        SQInstruction* const next = RunStraight(this, currentFrame->ip);
+        currentFrame->ip = next + 1;
+        const SQInstruction& inst = *next;
         const SQInteger arg0 = inst.opA;
         const SQInteger arg1 = inst.opW;
         const SQInteger arg2 = inst.opB;

@@ -8,14 +8,25 @@
 
 namespace brelk::testing {
 
+namespace {
+
+const char* const Tag = "brelk-gl-test-context";
+Uint32 windowId = 0;
+SDL_GLContext context = nullptr;
+
+} // namespace
+
+void GlTestContext::finish()
+{
+    if (context != nullptr && SDL_GL_GetCurrentContext() == context)
+        glFinish();
+}
+
 void GlTestContext::ensure()
 {
     // The window is found again by its id, never through a kept pointer: another test in the same
     // process may have shut SDL down (a bkf::Window does at its end), which destroys the window, and
     // SDL may have been started again since, handing the same id to a window of its own.
-    static const char* const Tag = "brelk-gl-test-context";
-    static Uint32 windowId = 0;
-    static SDL_GLContext context = nullptr;
 
     if (windowId != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         SDL_Window* window = SDL_GetWindowFromID(windowId);

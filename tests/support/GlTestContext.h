@@ -17,12 +17,19 @@ class GlTestContext
 public:
     /// Creates the context on first use; throws std::runtime_error when no display or GL is there.
     static void ensure();
+
+    /// Waits until GL has carried out every command given to the context. The context is never
+    /// deleted: a later test in the same process that shuts SDL down (a bkf::Window does at its
+    /// end) closes the X display, which destroys the context with it, and Mesa's llvmpipe can hang
+    /// for good when that meets rendering still in flight.
+    static void finish();
 };
 
 class GlTest : public ::testing::Test
 {
 protected:
     void SetUp() override { GlTestContext::ensure(); }
+    void TearDown() override { GlTestContext::finish(); }
 };
 
 using Rgba = std::array<std::uint8_t, 4>;
