@@ -222,6 +222,13 @@ void SQVM::CallErrorHandler(SQObjectPtr& error)
         SQObjectPtr handler = errorHandler;
         SQObjectPtr err = error;
         SQObjectPtr out;
+        // a stack overflow is reported from the deepest frame: the handler gets a few more
+        struct LimitGuard {
+            SQInteger& limit;
+            SQInteger saved;
+            ~LimitGuard() { limit = saved; }
+        } guard{callFrameLimit, callFrameLimit};
+        callFrameLimit = MAX_CALL_FRAMES + ERROR_HANDLER_FRAMES;
         Push(rootTable);
         Push(err);
         Call(handler, 2, top - 2, out, SQFalse);
@@ -242,7 +249,7 @@ bool SQVM::EnterFrame(SQInteger newBase, SQInteger newTop, bool tailCall)
         RelocateOuters();
     }
     if (!tailCall) {
-        if (callStackSize >= MAX_CALL_FRAMES) {
+        if (callStackSize >= callFrameLimit) {
             Raise_Error("stack overflow");
             return false;
         }
