@@ -584,6 +584,8 @@ TEST(VmErrors, RunawayRecursionStopsWithAnError)
     bktest::ScriptResult r = host.run("function f(n) { return 1 + f(n + 1) } f(0)");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "stack overflow");
+    // the error handler still gets frames to report it in
+    EXPECT_EQ(host.takeHandledErrors(), "stack overflow\n");
 }
 
 // ---- slots through the API ----------------------------------------------------------------------

@@ -385,6 +385,9 @@ const Snippet kCoroutines[] = {
      "function make() { local t = {}; t.co <- newthread(function() { local keep = t; suspend(1) }); t.co.call() } "
      "make(); print(collectgarbage() > 0); print(collectgarbage())",
      "true\n0\n"},
+    {"CollectorCountsEveryObjectOfACycle",
+     "local a = {}, b = {}; a.b <- b; b.a <- a; a = null; b = null; print(collectgarbage()); print(collectgarbage())",
+     "2\n0\n"},
     {"ErrorInsideCoroutine",
      "local co = newthread(function() { throw \"inside\" }); try { co.call() } catch (e) { print(\"caught \" + e) }",
      "caught inside\n"},
