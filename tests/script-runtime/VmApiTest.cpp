@@ -804,6 +804,63 @@ TEST(VmClasses, MemberHandlesAreCheckedAgainstTheClass)
     sq_settop(v, 0);
 }
 
+// A userdata for scripts: mkud() has no delegate, mkud(t) takes the table t as its delegate.
+SQInteger MakeUserData(HSQUIRRELVM v)
+{
+    SQInteger top = sq_gettop(v);
+    sq_newuserdata(v, 4);
+    if (top >= 2) {
+        sq_push(v, 2);
+        sq_setdelegate(v, -2);
+    }
+    return 1;
+}
+
+TEST(VmClasses, UserDataValuesTakeTheirDelegatesMetamethods)
+{
+    struct Case {
+        const char* source;
+        const char* expected; // what print wrote, or the error text
+        bool fails;
+    };
+    const Case cases[] = {
+        {"local d = {_call = function(thisv, a) { return \"called \" + a }, _tostring = function() { return \"UD\" },"
+         " _typeof = function() { return \"myud\" }, _add = function(o) { return 5 }, _unm = function() { return -1 },"
+         " _cmp = function(o) { return -1 } };"
+         " local u = mkud(d); print(u(3)); print(u); print(typeof u); print(u + 1); print(-u); print(u < mkud(d))",
+         "called 3\nUD\nmyud\n5\n-1\ntrue\n", false},
+        {"local u = mkud({y = 5, _get = function(k) { return \"got \" + k }}); print(u.y); print(u.z)", "5\ngot z\n", false},
+        {"local u = mkud({_set = function(k, v) { ::print(\"set \" + k) }}); u.x = 1", "set x\n", false},
+        {"local u = mkud({_delslot = function(k) { return 7 }}); print(delete u.x)", "7\n", false},
+        {"foreach (k, v in mkud({_nexti = function(i) { return i == null ? \"a\" : null },"
+         " _get = function(k) { return \"v\" + k }})) ::print(k + \"=\" + v)",
+         "a=va\n", false},
+        {"foreach (k in mkud()) print(k)", "cannot iterate userdata", true},
+        {"foreach (k in mkud({})) print(k)", "_nexti failed", true},
+        {"local u = mkud(); print(u.y)", "the index 'y' does not exist", true},
+        {"local u = mkud(); u.x = 1", "the index 'x' does not exist", true},
+        {"local u = mkud(); u.x <- 1", "indexing userdata with string", true},
+        {"local u = mkud(); delete u.x", "cannot delete a slot from userdata", true},
+        {"clone mkud()", "cloning a userdata", true},
+        {"-mkud()", "attempt to negate a userdata", true},
+        {"mkud()()", "attempt to call 'userdata'", true},
+        {"print(mkud() + 1)", "arith op + on between 'userdata' and 'integer'", true},
+    };
+    for (const Case& c : cases) {
+        ScriptTestHost host;
+        host.registerNative("mkud", MakeUserData);
+        bktest::ScriptResult r = host.run(c.source);
+        if (c.fails) {
+            EXPECT_FALSE(r.ok) << c.source;
+            EXPECT_EQ(r.error, c.expected) << c.source;
+        }
+        else {
+            EXPECT_TRUE(r.ok) << c.source << ": " << r.error;
+            EXPECT_EQ(r.output, c.expected) << c.source;
+        }
+    }
+}
+
 TEST(VmClasses, UserDataAndTypeTags)
 {
     ScriptTestHost host;

@@ -359,6 +359,10 @@ const Snippet kCoroutines[] = {
      "function make() { local t = {}; t.co <- newthread(function() { local keep = t; suspend(1) }); t.co.call() } "
      "make(); print(collectgarbage() > 0); print(collectgarbage())",
      "true\n0\n"},
+    {"StackCannotGrowInsideAMetamethod",
+     "::deep <- function(n) { local a, b, c, d, e, f, g, h; return n == 0 ? 0 : 1 + ::deep(n - 1) } "
+     "local t = {}.setdelegate({ _get = function(k) { return ::deep(300) } }); ::print(t.x)",
+     "stack overflow, cannot resize stack while in a metamethod", true},
     {"CollectorCountsEveryObjectOfACycle",
      "local a = {}, b = {}; a.b <- b; b.a <- a; a = null; b = null; print(collectgarbage()); print(collectgarbage())",
      "2\n0\n"},
