@@ -1570,6 +1570,11 @@ exception_restore:
             default:
                 break;
             }
+            // a closure's open outer value can overwrite the register before the append
+            if (sq_type(STK(arg0)) != OT_ARRAY) {
+                Raise_Error("attempt to append to a %s", GetTypeName(STK(arg0)));
+                goto exception_trap;
+            }
             _array(STK(arg0))->Append(val);
             continue;
         }
@@ -1811,6 +1816,10 @@ exception_trap : {
             exceptionTraps.pop_back();
             traps--;
             currentFrame->trapCount--;
+            // the try's locals start at the error register: closures made inside keep their
+            // values instead of aliasing the registers that the handler reuses
+            if (openOuters)
+                CloseOuters(stackBase + reg);
             stack[static_cast<SQUnsignedInteger>(stackBase + reg)] = currerror;
             while (lastTop >= top) {
                 if (lastTop != stackBase + reg)

@@ -556,6 +556,28 @@ TEST(VmErrors, DeepNativeNestingFailsCleanly)
     EXPECT_EQ(host.vm()->metamethodCallDepth, 0);
 }
 
+TEST(VmErrors, AppendToARegisterWithoutAnArrayIsACatchableError)
+{
+    // the append trusts nothing about its register: the array is taken away before it runs
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("try { local a = [1, 2] } catch (e) { print(e) } return [3]"));
+    SQFunctionProto* fp = _closure(v->GetUp(-1))->_function;
+    int replaced = 0;
+    for (SQInteger i = 0; i < fp->_ninstructions; i++) {
+        SQInstruction& in = fp->_instructions[i];
+        if (in.op == OP_NEW_OBJECT && in.opC == NEW_ARRAY && replaced++ == 0)
+            in = SQInstruction(OP_LOAD_INT, in.opA, 7);
+    }
+    ASSERT_EQ(replaced, 2);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), SQ_OK) << ScriptTestHost::lastError(v);
+    EXPECT_EQ(host.takeOutput(), "attempt to append to a integer\n");
+    EXPECT_EQ(sq_gettype(v, -1), OT_ARRAY); // the second array was left alone
+    EXPECT_EQ(sq_getsize(v, -1), 1);
+    sq_pop(v, 2);
+}
+
 TEST(VmErrors, RunawayRecursionStopsWithAnError)
 {
     ScriptTestHost host;
