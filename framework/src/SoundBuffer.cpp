@@ -19,6 +19,7 @@ void SoundBuffer::loadFromFile(const std::filesystem::path& path)
 
 void SoundBuffer::loadFromMemory(const void* data, std::size_t size)
 {
+    m_path.clear();
     free();
     // SDL_RWFromConstMem takes an int size; a larger block cannot be a sound the mixer decodes.
     if (size > static_cast<std::size_t>(SDL_MAX_SINT32))

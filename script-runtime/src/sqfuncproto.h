@@ -66,7 +66,9 @@ public:
     // function and outer indexes in range, jump targets inside the code; nested ones recursively.
     // parent is the enclosing prototype (null at top level).
     bool Verify(const SQFunctionProto* parent) const;
-    bool VerifyFlow() const;
+    // depth receives the number of exception traps held at each instruction (-1: unreachable).
+    bool VerifyFlow(sqvector<SQInteger>& depth) const;
+    bool VerifyAppends(const sqvector<SQInteger>& depth) const;
 
     void Mark(SQCollectable** chain) override;
     void Finalize() override;

@@ -2,6 +2,9 @@
 // closures, native closures, outers, generators, user data and function prototypes.
 #include "sqpcheader.h"
 
+#include <bitset>
+#include <vector>
+
 #include "sqarray.h"
 #include "sqclass.h"
 #include "sqclosure.h"
@@ -1145,7 +1148,8 @@ bool SQFunctionProto::Verify(const SQFunctionProto* parent) const
         if (!ok)
             return false;
     }
-    if (!VerifyFlow())
+    sqvector<SQInteger> depth;
+    if (!VerifyFlow(depth) || !VerifyAppends(depth))
         return false;
     for (SQInteger i = 0; i < _nfunctions; i++) {
         if (sq_type(_functions[i]) != OT_FUNCPROTO || !_funcproto(_functions[i])->Verify(this))
@@ -1157,10 +1161,9 @@ bool SQFunctionProto::Verify(const SQFunctionProto* parent) const
 // Follows every path from the first instruction with the number of exception traps the frame
 // holds: no path may run past the last instruction, pop more traps than it pushed, or reach an
 // instruction with two different trap counts; returns and tail calls leave with none.
-bool SQFunctionProto::VerifyFlow() const
+bool SQFunctionProto::VerifyFlow(sqvector<SQInteger>& depth) const
 {
     const SQInteger n = _ninstructions;
-    sqvector<SQInteger> depth;
     depth.resize(static_cast<SQUnsignedInteger>(n), -1);
     sqvector<SQInteger> work;
     depth[0] = 0;
@@ -1219,6 +1222,198 @@ bool SQFunctionProto::VerifyFlow() const
             break;
         }
         if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// OP_APPEND_ARRAY trusts its register to hold an array: the compiler emits it only for the array
+// it has just made. Follows every path with the registers that surely hold an array made by
+// OP_NEW_OBJECT and not written since, and the registers that an open outer value of a nested
+// closure may change at any call; every append must find its register among the first and not
+// among the second. A handler starts knowing no array, with the outers open at its OP_PUSH_TRAP
+// and those of every closure made inside a try (an error leaves the outers of its frame open).
+bool SQFunctionProto::VerifyAppends(const sqvector<SQInteger>& depth) const
+{
+    typedef std::bitset<256> Regs; // an append names its register in one byte
+    const SQInteger n = _ninstructions;
+    bool any = false;
+    for (SQInteger i = 0; i < n && !any; i++)
+        any = _instructions[i].op == OP_APPEND_ARRAY;
+    if (!any)
+        return true;
+
+    auto captured = [this](SQInteger w) {
+        Regs r;
+        if (sq_type(_functions[w]) != OT_FUNCPROTO)
+            return r; // refused when the nested functions are verified
+        const SQFunctionProto* f = _funcproto(_functions[w]);
+        for (SQInteger i = 0; i < f->_noutervalues; i++) {
+            const SQOuterVar& ov = f->_outervalues[i];
+            // (the nested prototype is verified later: its sources may still be anything)
+            if (ov._type == otLOCAL && sq_type(ov._src) == OT_INTEGER && _integer(ov._src) >= 0 &&
+                _integer(ov._src) < 256)
+                r.set(static_cast<size_t>(_integer(ov._src)));
+        }
+        return r;
+    };
+    // madeInTry[d]: registers captured by the closures made at a trap depth of d or more
+    std::vector<Regs> madeInTry;
+    for (SQInteger i = 0; i < n; i++) {
+        const SQInteger d = depth[static_cast<SQUnsignedInteger>(i)];
+        if (_instructions[i].op != OP_CLOSURE || d <= 0)
+            continue;
+        if (madeInTry.size() <= static_cast<size_t>(d))
+            madeInTry.resize(static_cast<size_t>(d) + 1);
+        madeInTry[static_cast<size_t>(d)] |= captured(_instructions[i].opW);
+    }
+    for (size_t d = madeInTry.size(); d > 1; d--)
+        madeInTry[d - 2] |= madeInTry[d - 1];
+
+    struct State {
+        Regs arrays, open;
+        bool seen = false;
+    };
+    std::vector<State> at(static_cast<size_t>(n));
+    std::vector<SQInteger> work;
+    auto flow = [&](SQInteger to, const Regs& arrays, const Regs& open) {
+        State& s = at[static_cast<size_t>(to)];
+        Regs a = arrays & ~open;
+        if (!s.seen) {
+            s.seen = true;
+            s.arrays = a;
+            s.open = open;
+            work.push_back(to);
+            return;
+        }
+        Regs na = s.arrays & a, no = s.open | open;
+        if (na != s.arrays || no != s.open) {
+            s.arrays = na & ~no;
+            s.open = no;
+            work.push_back(to);
+        }
+    };
+    flow(0, Regs(), Regs());
+    while (!work.empty()) {
+        const SQInteger i = work.back();
+        work.pop_back();
+        const SQInstruction& in = _instructions[i];
+        const SQInteger a = in.opA, b = in.opB, c = in.opC, w = in.opW;
+        Regs arrays = at[static_cast<size_t>(i)].arrays, open = at[static_cast<size_t>(i)].open;
+        auto kill = [&arrays](SQInteger r) {
+            if (r >= 0 && r < 256)
+                arrays.reset(static_cast<size_t>(r));
+        };
+        auto killFrom = [&arrays](SQInteger r) {
+            for (SQInteger k = r < 0 ? 0 : r; k < 256; k++)
+                arrays.reset(static_cast<size_t>(k));
+        };
+        switch (in.op) {
+        case OP_LINE:
+        case OP_JUMP:
+        case OP_JUMP_CMP:
+        case OP_JUMP_IF_FALSE:
+        case OP_POST_FOREACH:
+        case OP_PUSH_TRAP:
+        case OP_POP_TRAP:
+        case OP_NEW_SLOT_ATTRS:
+        case OP_RETURN:
+        case OP_THROW:
+        case OP_APPEND_ARRAY:
+            break;
+        case OP_TAIL_CALL:
+        case OP_CALL:
+            kill(a);
+            killFrom(b); // the callee's frame starts at the first argument
+            break;
+        case OP_LOAD_LITERAL2:
+        case OP_MOVE2:
+            kill(a);
+            kill(b);
+            break;
+        case OP_PREP_CALL:
+        case OP_PREP_CALL_LITERAL:
+            kill(a);
+            kill(c);
+            break;
+        case OP_LOAD_NULLS:
+            for (SQInteger k = 0; k < w && a + k < 256; k++)
+                kill(a + k);
+            break;
+        case OP_INC_LOCAL:
+            kill(w);
+            break;
+        case OP_POST_INC_LOCAL:
+            kill(a);
+            kill(w);
+            break;
+        case OP_NEW_OBJECT:
+            kill(a);
+            if (c == NEW_ARRAY && a < 256)
+                arrays.set(static_cast<size_t>(a));
+            break;
+        case OP_CLOSURE:
+            kill(a);
+            open |= captured(w);
+            break;
+        case OP_CLOSE_OUTERS:
+            for (SQInteger k = w < 0 ? 0 : w; k < 256; k++)
+                open.reset(static_cast<size_t>(k));
+            break;
+        case OP_YIELD:
+            kill(0); // this comes back through a weak reference
+            kill(w);
+            killFrom(b); // registers from the count on are not kept while suspended
+            break;
+        case OP_FOREACH:
+            kill(b);
+            kill(b + 1);
+            kill(b + 2);
+            break;
+        default:
+            kill(a); // every other instruction writes at most its target
+            break;
+        }
+        switch (in.op) {
+        case OP_RETURN:
+        case OP_THROW:
+            break;
+        case OP_JUMP:
+            flow(i + 1 + w, arrays, open);
+            break;
+        case OP_JUMP_CMP:
+        case OP_JUMP_IF_FALSE:
+        case OP_AND:
+        case OP_OR:
+            flow(i + 1, arrays, open);
+            flow(i + 1 + w, arrays, open);
+            break;
+        case OP_PUSH_TRAP:
+            flow(i + 1, arrays, open);
+            {
+                // the try runs one trap deeper than its OP_PUSH_TRAP
+                const size_t d = static_cast<size_t>(depth[static_cast<SQUnsignedInteger>(i)]) + 1;
+                flow(i + 1 + w, Regs(), d < madeInTry.size() ? open | madeInTry[d] : open);
+            }
+            break;
+        case OP_FOREACH:
+            flow(i + 1, arrays, open);
+            flow(i + 2, arrays, open);
+            flow(i + 1 + w, arrays, open);
+            break;
+        case OP_POST_FOREACH:
+            flow(i + 1, arrays, open);
+            flow(i + w, arrays, open);
+            break;
+        default:
+            if (i + 1 < n)
+                flow(i + 1, arrays, open);
+            break;
+        }
+    }
+    for (SQInteger i = 0; i < n; i++) {
+        const State& s = at[static_cast<size_t>(i)];
+        if (s.seen && _instructions[i].op == OP_APPEND_ARRAY && !s.arrays.test(_instructions[i].opA))
             return false;
     }
     return true;

@@ -222,6 +222,13 @@ void SQVM::CallErrorHandler(SQObjectPtr& error)
         SQObjectPtr handler = errorHandler;
         SQObjectPtr err = error;
         SQObjectPtr out;
+        // a stack overflow is reported from the deepest frame: the handler gets a few more
+        struct LimitGuard {
+            SQInteger& limit;
+            SQInteger saved;
+            ~LimitGuard() { limit = saved; }
+        } guard{callFrameLimit, callFrameLimit};
+        callFrameLimit = MAX_CALL_FRAMES + ERROR_HANDLER_FRAMES;
         Push(rootTable);
         Push(err);
         Call(handler, 2, top - 2, out, SQFalse);
@@ -242,7 +249,7 @@ bool SQVM::EnterFrame(SQInteger newBase, SQInteger newTop, bool tailCall)
         RelocateOuters();
     }
     if (!tailCall) {
-        if (callStackSize >= MAX_CALL_FRAMES) {
+        if (callStackSize >= callFrameLimit) {
             Raise_Error("stack overflow");
             return false;
         }
@@ -766,6 +773,55 @@ inline bool StoreCopy(SQObjectPtr& r, const SQObject& v)
     return true;
 }
 
+// The slot holding key in a table or among an instance's or a class's members, found without
+// delegates, metamethods, default delegates or the root table: null when the key is not stored
+// there or self is of another kind (the general lookup decides then). Read it through _realval.
+// The pointer is good until anything runs that can change self.
+inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key, bool& writable)
+{
+    if (sq_type(key) == OT_NULL)
+        return nullptr;
+    switch (sq_type(self)) {
+    case OT_TABLE: {
+        SQTable* t = _table(self);
+        auto* n = t->_Get(key, t->MainPosition(key));
+        writable = true;
+        return n ? &n->val : nullptr;
+    }
+    case OT_INSTANCE: {
+        SQInstance* inst = _instance(self);
+        SQTable* members = inst->_class->_members;
+        auto* n = members->_Get(key, members->MainPosition(key));
+        if (!n)
+            return nullptr;
+        writable = _isfield(n->val) != 0;
+        return writable ? &inst->_values[_member_idx(n->val)] : &inst->_class->_methods[_member_idx(n->val)].val;
+    }
+    case OT_CLASS: {
+        SQClass* cls = _class(self);
+        auto* n = cls->_members->_Get(key, cls->_members->MainPosition(key));
+        if (!n)
+            return nullptr;
+        writable = false;
+        return _isfield(n->val) ? &cls->_defaultvalues[_member_idx(n->val)].val : &cls->_methods[_member_idx(n->val)].val;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Puts src's value into dst and leaves src null, dropping dst's old value last.
+inline void MoveInto(SQObjectPtr& dst, SQObjectPtr& src)
+{
+    const SQObjectType oldtype = dst._type;
+    const SQObjectValue oldval = dst._unVal;
+    dst._type = src._type;
+    dst._unVal = src._unVal;
+    src._type = OT_NULL;
+    src._unVal.raw = 0;
+    SQ_VALUE_RELEASE(oldtype, oldval);
+}
+
 inline bool IsFalseValue(const SQObject& o)
 {
     if (sq_type(o) == OT_FLOAT)
@@ -1019,6 +1075,30 @@ exception_restore:
             /* fallthrough */
         case OP_CALL: {
             if (sq_type(STK(arg1)) == OT_CLOSURE) {
+                SQClosure* callee = _closure(STK(arg1));
+                SQFunctionProto* func = callee->_function;
+                const SQInteger newBase = stackBase + arg2;
+                const SQInteger newTop = newBase + func->_stacksize;
+                if (func->_nparameters == arg3 && !func->_varparams && !func->_bgenerator && !callee->_env &&
+                    !debugHookEnabled && newTop + MIN_STACK_OVERHEAD <= static_cast<SQInteger>(stack.size()) &&
+                    callStackSize < callStackCapacity && callStackSize < MAX_CALL_FRAMES) {
+                    // the common call: exact arguments into a frame that fits (StartCall does the rest)
+                    CallInfo* frame = &callStack[callStackSize++];
+                    frame->prevStackBase = static_cast<SQInt32>(arg2);
+                    frame->prevTop = static_cast<SQInt32>(top - stackBase);
+                    frame->trapCount = 0;
+                    frame->callCount = 1;
+                    frame->generator = nullptr;
+                    frame->isRoot = SQFalse;
+                    frame->target = static_cast<SQInt32>(sarg0);
+                    frame->ip = func->_instructions;
+                    frame->literals = func->_literals;
+                    currentFrame = frame;
+                    stackBase = newBase;
+                    top = newTop;
+                    frame->closure = callee;
+                    continue;
+                }
                 // the callee register keeps the closure alive until the frame holds it
                 _GUARD(StartCall(_closure(STK(arg1)), sarg0, arg3, stackBase + arg2, false));
                 continue;
@@ -1090,6 +1170,16 @@ exception_restore:
         }
         case OP_PREP_CALL:
         case OP_PREP_CALL_LITERAL: {
+            {
+                const SQObjectPtr& key = (inst.op == OP_PREP_CALL_LITERAL) ? currentFrame->literals[arg1] : STK(arg1);
+                bool writable;
+                if (const SQObjectPtr* slot = FindSlot(STK(arg2), key, writable)) {
+                    SQObjectPtr found = _realval(*slot);
+                    STK(arg3) = STK(arg2);
+                    MoveInto(TARGET, found);
+                    continue;
+                }
+            }
             SQObjectPtr key = (inst.op == OP_PREP_CALL_LITERAL) ? currentFrame->literals[arg1] : STK(arg1);
             SQObjectPtr o = STK(arg2);
             SQObjectPtr found;
@@ -1099,6 +1189,11 @@ exception_restore:
             continue;
         }
         case OP_GET_LITERAL: {
+            bool writable;
+            if (const SQObjectPtr* slot = FindSlot(STK(arg2), currentFrame->literals[arg1], writable)) {
+                TARGET = _realval(*slot);
+                continue;
+            }
             SQObjectPtr found;
             _GUARD(Get(STK(arg2), currentFrame->literals[arg1], found, 0, arg2));
             TARGET = found;
@@ -1124,6 +1219,11 @@ exception_restore:
                 TARGET = STK(arg3);
             continue;
         case OP_GET: {
+            bool writable;
+            if (const SQObjectPtr* slot = FindSlot(STK(arg1), STK(arg2), writable)) {
+                TARGET = _realval(*slot);
+                continue;
+            }
             SQObjectPtr found;
             _GUARD(Get(STK(arg1), STK(arg2), found, 0, arg1));
             TARGET = found;
@@ -1307,6 +1407,11 @@ exception_restore:
             default:
                 break;
             }
+            // a closure's open outer value can overwrite the register before the append
+            if (sq_type(STK(arg0)) != OT_ARRAY) {
+                Raise_Error("attempt to append to a %s", GetTypeName(STK(arg0)));
+                goto exception_trap;
+            }
             _array(STK(arg0))->Append(val);
             continue;
         }
@@ -1314,6 +1419,20 @@ exception_restore:
             SQUnsignedInteger w = static_cast<SQUnsignedInteger>(static_cast<SQUnsignedInteger32>(inst.opW));
             SQInteger selfidx = static_cast<SQInteger>((w & 0xFFFF0000u) >> 16);
             SQInteger validx = static_cast<SQInteger>(w & 0x0000FFFFu);
+            if (arg3 == '+' || arg3 == '-' || arg3 == '*') {
+                // an integer slot of a table or an instance field, changed in place
+                const SQObjectPtr& incr = STK(validx);
+                bool writable = false;
+                SQObjectPtr* slot = sq_type(incr) == OT_INTEGER ? FindSlot(STK(selfidx), STK(arg2), writable) : nullptr;
+                if (slot && writable && sq_type(*slot) == OT_INTEGER) {
+                    const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(*slot));
+                    const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(incr));
+                    const SQInteger res = static_cast<SQInteger>(arg3 == '+' ? a + b : (arg3 == '-' ? a - b : a * b));
+                    _integer(*slot) = res;
+                    TARGET = res;
+                    continue;
+                }
+            }
             SQObjectPtr incr = STK(validx);
             _GUARD(DerefInc(arg3, TARGET, STK(selfidx), STK(arg2), incr, false, selfidx));
             continue;
@@ -1534,6 +1653,10 @@ exception_trap : {
             exceptionTraps.pop_back();
             traps--;
             currentFrame->trapCount--;
+            // the try's locals start at the error register: closures made inside keep their
+            // values instead of aliasing the registers that the handler reuses
+            if (openOuters)
+                CloseOuters(stackBase + reg);
             stack[static_cast<SQUnsignedInteger>(stackBase + reg)] = currerror;
             while (lastTop >= top) {
                 if (lastTop != stackBase + reg)

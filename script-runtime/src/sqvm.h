@@ -14,6 +14,8 @@
 #define MAX_NATIVE_CALLS 100
 // Deepest script call nesting; a runaway recursion stops with an error instead of eating memory.
 #define MAX_CALL_FRAMES 10000
+// Frames the runtime error handler may use beyond that, so a stack overflow is still reported.
+#define ERROR_HANDLER_FRAMES 64
 
 #define GET_FLAG_RAW 0x00000001
 #define GET_FLAG_DO_NOT_RAISE_ERROR 0x00000002
@@ -166,6 +168,9 @@ struct SQVM : public SQCollectable {
   // True while the running native was called by a script call instruction, the only place
   // where a native may replace its own frame by a tail call.
   bool nativeMayTailCall = false;
+
+  // The deepest call nesting EnterFrame allows just now (raised while the error handler runs).
+  SQInteger callFrameLimit = MAX_CALL_FRAMES;
 };
 
 // Raises a counter for the lifetime of the guard and restores it on every way out, exceptions

@@ -77,6 +77,14 @@ const Script kScripts[] = {
                                       "foreach (k, v in { x = 1, y = 2 }) s += v;\n"
                                       "return fib(10) + s;",
      55 + 12 + 3},
+    {"array literals beside captured locals and a try",
+     "local out = [];\n"
+     "for (local i = 0; i < 3; i++) { local q = i; local g = function() { return q; }; out.append([g(), [i, [i * 2]], i > 1 ? [1] : [2, 3]]); }\n"
+     "foreach (k, v in { a = 1 }) { local c = function() { return v; }; out.append([k, c()]); }\n"
+     "while (true) { local p = 1; local h = function() { return p; }; out.append([h]); if (out.len() > 5) break; }\n"
+     "try { out.append([1, (function() { throw 1; })()]); } catch (e) { out.append([e, [e]]); }\n"
+     "return out.len() * 10 + out[0][1][1][0] + out[2][0];",
+     72},
     {"return inside try", "function f() { try { return 7; } catch (e) { return 0; } } return f();", 7},
     {"traps with break, continue, yield and nested returns",
      "local s = 0; for (local i = 0; i < 5; i++) { try { if (i == 1) continue; if (i == 3) break; s += i; } catch (e) {} }\n"

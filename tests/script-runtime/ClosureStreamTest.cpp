@@ -425,6 +425,35 @@ TEST_F(ClosureStreamTest, UnsafePrototypesAreRefused)
              inner.defaults = {4};
              p.nested = {inner};
          }},
+        // the VM appends without testing the register's type: it must hold the array made for it
+        {"append to a register without an array", [](ProtoSpec& p) {
+             p.code.insert(p.code.begin(), SQInstruction(OP_APPEND_ARRAY, 1, 5, APPEND_INT));
+         }},
+        {"append after the array register was overwritten", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_NEW_OBJECT, 1, 0, 0, NEW_ARRAY), SQInstruction(OP_LOAD_INT, 1, 5),
+                       SQInstruction(OP_APPEND_ARRAY, 1, 5, APPEND_INT), SQInstruction(OP_RETURN, 255)};
+         }},
+        {"append after a call over the array register", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_NEW_OBJECT, 2, 0, 0, NEW_ARRAY), SQInstruction(OP_CALL, 255, 0, 1, 2),
+                       SQInstruction(OP_APPEND_ARRAY, 2, 5, APPEND_INT), SQInstruction(OP_RETURN, 255)};
+         }},
+        {"append where only one branch made the array", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_JUMP_IF_FALSE, 3, 1), SQInstruction(OP_NEW_OBJECT, 1, 0, 0, NEW_ARRAY),
+                       SQInstruction(OP_APPEND_ARRAY, 1, 5, APPEND_INT), SQInstruction(OP_RETURN, 255)};
+         }},
+        {"append in a handler to an array made in the try", [](ProtoSpec& p) {
+             p.code = {SQInstruction(OP_NEW_OBJECT, 1, 0, 0, NEW_ARRAY), SQInstruction(OP_PUSH_TRAP, 2, 2),
+                       SQInstruction(OP_POP_TRAP, 1),                     SQInstruction(OP_RETURN, 255),
+                       SQInstruction(OP_APPEND_ARRAY, 1, 5, APPEND_INT),  SQInstruction(OP_RETURN, 255)};
+         }},
+        {"append to a register an open outer can change", [](ProtoSpec& p) {
+             ProtoSpec inner;
+             inner.outers = {{otLOCAL, "x", Int(1)}};
+             p.nested = {inner};
+             p.code = {SQInstruction(OP_CLOSURE, 2, 0), SQInstruction(OP_NEW_OBJECT, 1, 0, 0, NEW_ARRAY),
+                       SQInstruction(OP_CALL, 255, 2, 3, 1), SQInstruction(OP_APPEND_ARRAY, 1, 5, APPEND_INT),
+                       SQInstruction(OP_RETURN, 255)};
+         }},
         {"bad instruction deep inside", [](ProtoSpec& p) {
              ProtoSpec inner, innermost;
              innermost.code.insert(innermost.code.begin(), SQInstruction(OP_MOVE, 1, 7));
@@ -441,6 +470,16 @@ TEST_F(ClosureStreamTest, UnsafePrototypesAreRefused)
         ok.code = {SQInstruction(OP_PUSH_TRAP, 1, 3), SQInstruction(OP_LOAD_INT, 2, 1), SQInstruction(OP_POP_TRAP, 1),
                    SQInstruction(OP_JUMP, 0, 1),      SQInstruction(OP_LOAD_INT, 2, 2), SQInstruction(OP_RETURN, 255),
                    SQInstruction(OP_LOAD_INT, 1, 1)}; // unreachable, may be anything
+        EXPECT_EQ(Load(Save(Build(ok)), out), "");
+        // appends to the array just made, over calls above it and after its outers were closed
+        ProtoSpec inner;
+        inner.outers = {{otLOCAL, "x", Int(1)}};
+        ok.nested = {inner};
+        ok.code = {SQInstruction(OP_CLOSURE, 1, 0),          SQInstruction(OP_CLOSE_OUTERS, 0, 1),
+                   SQInstruction(OP_NEW_OBJECT, 1, 0, 0, NEW_ARRAY), SQInstruction(OP_JUMP_IF_FALSE, 3, 1),
+                   SQInstruction(OP_LOAD_INT, 3, 1),         SQInstruction(OP_CALL, 2, 0, 2, 2),
+                   SQInstruction(OP_APPEND_ARRAY, 1, 2, APPEND_FROM_STACK), SQInstruction(OP_APPEND_ARRAY, 1, 5, APPEND_INT),
+                   SQInstruction(OP_RETURN, 1, 1)};
         EXPECT_EQ(Load(Save(Build(ok)), out), "");
     }
     for (const Row& r : rows) {

@@ -556,12 +556,36 @@ TEST(VmErrors, DeepNativeNestingFailsCleanly)
     EXPECT_EQ(host.vm()->metamethodCallDepth, 0);
 }
 
+TEST(VmErrors, AppendToARegisterWithoutAnArrayIsACatchableError)
+{
+    // the append trusts nothing about its register: the array is taken away before it runs
+    ScriptTestHost host;
+    HSQUIRRELVM v = host.vm();
+    ASSERT_TRUE(host.compile("try { local a = [1, 2] } catch (e) { print(e) } return [3]"));
+    SQFunctionProto* fp = _closure(v->GetUp(-1))->_function;
+    int replaced = 0;
+    for (SQInteger i = 0; i < fp->_ninstructions; i++) {
+        SQInstruction& in = fp->_instructions[i];
+        if (in.op == OP_NEW_OBJECT && in.opC == NEW_ARRAY && replaced++ == 0)
+            in = SQInstruction(OP_LOAD_INT, in.opA, 7);
+    }
+    ASSERT_EQ(replaced, 2);
+    sq_pushroottable(v);
+    ASSERT_EQ(sq_call(v, 1, SQTrue, SQFalse), SQ_OK) << ScriptTestHost::lastError(v);
+    EXPECT_EQ(host.takeOutput(), "attempt to append to a integer\n");
+    EXPECT_EQ(sq_gettype(v, -1), OT_ARRAY); // the second array was left alone
+    EXPECT_EQ(sq_getsize(v, -1), 1);
+    sq_pop(v, 2);
+}
+
 TEST(VmErrors, RunawayRecursionStopsWithAnError)
 {
     ScriptTestHost host;
     bktest::ScriptResult r = host.run("function f(n) { return 1 + f(n + 1) } f(0)");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "stack overflow");
+    // the error handler still gets frames to report it in
+    EXPECT_EQ(host.takeHandledErrors(), "stack overflow\n");
 }
 
 // ---- slots through the API ----------------------------------------------------------------------
@@ -800,6 +824,63 @@ TEST(VmClasses, MemberHandlesAreCheckedAgainstTheClass)
     EXPECT_EQ(sq_setbyhandle(v, 1, &badStatic), SQ_ERROR);
     EXPECT_EQ(sq_gettop(v), 3);
     sq_settop(v, 0);
+}
+
+// A userdata for scripts: mkud() has no delegate, mkud(t) takes the table t as its delegate.
+SQInteger MakeUserData(HSQUIRRELVM v)
+{
+    SQInteger top = sq_gettop(v);
+    sq_newuserdata(v, 4);
+    if (top >= 2) {
+        sq_push(v, 2);
+        sq_setdelegate(v, -2);
+    }
+    return 1;
+}
+
+TEST(VmClasses, UserDataValuesTakeTheirDelegatesMetamethods)
+{
+    struct Case {
+        const char* source;
+        const char* expected; // what print wrote, or the error text
+        bool fails;
+    };
+    const Case cases[] = {
+        {"local d = {_call = function(thisv, a) { return \"called \" + a }, _tostring = function() { return \"UD\" },"
+         " _typeof = function() { return \"myud\" }, _add = function(o) { return 5 }, _unm = function() { return -1 },"
+         " _cmp = function(o) { return -1 } };"
+         " local u = mkud(d); print(u(3)); print(u); print(typeof u); print(u + 1); print(-u); print(u < mkud(d))",
+         "called 3\nUD\nmyud\n5\n-1\ntrue\n", false},
+        {"local u = mkud({y = 5, _get = function(k) { return \"got \" + k }}); print(u.y); print(u.z)", "5\ngot z\n", false},
+        {"local u = mkud({_set = function(k, v) { ::print(\"set \" + k) }}); u.x = 1", "set x\n", false},
+        {"local u = mkud({_delslot = function(k) { return 7 }}); print(delete u.x)", "7\n", false},
+        {"foreach (k, v in mkud({_nexti = function(i) { return i == null ? \"a\" : null },"
+         " _get = function(k) { return \"v\" + k }})) ::print(k + \"=\" + v)",
+         "a=va\n", false},
+        {"foreach (k in mkud()) print(k)", "cannot iterate userdata", true},
+        {"foreach (k in mkud({})) print(k)", "_nexti failed", true},
+        {"local u = mkud(); print(u.y)", "the index 'y' does not exist", true},
+        {"local u = mkud(); u.x = 1", "the index 'x' does not exist", true},
+        {"local u = mkud(); u.x <- 1", "indexing userdata with string", true},
+        {"local u = mkud(); delete u.x", "cannot delete a slot from userdata", true},
+        {"clone mkud()", "cloning a userdata", true},
+        {"-mkud()", "attempt to negate a userdata", true},
+        {"mkud()()", "attempt to call 'userdata'", true},
+        {"print(mkud() + 1)", "arith op + on between 'userdata' and 'integer'", true},
+    };
+    for (const Case& c : cases) {
+        ScriptTestHost host;
+        host.registerNative("mkud", MakeUserData);
+        bktest::ScriptResult r = host.run(c.source);
+        if (c.fails) {
+            EXPECT_FALSE(r.ok) << c.source;
+            EXPECT_EQ(r.error, c.expected) << c.source;
+        }
+        else {
+            EXPECT_TRUE(r.ok) << c.source << ": " << r.error;
+            EXPECT_EQ(r.output, c.expected) << c.source;
+        }
+    }
 }
 
 TEST(VmClasses, UserDataAndTypeTags)

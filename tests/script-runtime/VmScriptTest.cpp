@@ -294,6 +294,32 @@ const Snippet kTraps[] = {
      "20\n"},
     {"ErrorInsideNativeCall", "local a = []; try { a.remove(5) } catch (e) { print(\"native failed\") }",
      "native failed\n"},
+    // closures made in a try keep their own variables once the handler reuses the try's registers
+    {"ClosureFromTryDoesNotWriteHandlerArray",
+     "local f, g; try { local d = 0; local x = 0; f = function() { x = 5; }; g = function() { return x }; throw \"e\"; } "
+     "catch (e) { local arr = [f(), 1]; print(arr.len()); print(typeof arr[0]); print(arr[1]); print(g()) }",
+     "2\nnull\n1\n5\n"},
+    {"ClosureFromTryDoesNotWriteCatchVariable",
+     "local f, g; try { local x = 1; f = function(v) { x = v }; g = function() { return x }; throw \"e\" } "
+     "catch (e) { f(7); print(e); print(g()) }",
+     "e\n7\n"},
+    {"ClosureFromTryAfterErrorInCallee",
+     "function boom() { throw \"b\" } local f; try { local x = 0; f = function() { x = 5; return x }; boom() } "
+     "catch (e) { local arr = [f(), 1]; print(arr[0] + \" \" + arr[1] + \" \" + e) }",
+     "5 1 b\n"},
+    {"ClosuresFromNestedTries",
+     "local f; try { try { local x = 1; f = function() { x++; return x }; throw \"in\" } "
+     "catch (e) { local a = [f(), f()]; print(a[0] + \",\" + a[1]); throw \"out\" } } "
+     "catch (e2) { local b = [e2, f()]; print(b[0] + b[1]) }",
+     "2,3\nout4\n"},
+    {"ClosuresFromTryInLoopEachKeepTheirValue",
+     "local fs = []; for (local i = 0; i < 3; i++) { try { local v = i * 10; fs.append(function() { return v }); throw i } "
+     "catch (e) { local tmp = [e, e] } } foreach (f in fs) print(f())",
+     "0\n10\n20\n"},
+    {"ClosureFromTryInGenerator",
+     "function gen() { local f; try { local d = 0; local x = 1; f = function() { x = 9 }; throw \"e\" } "
+     "catch (e) { local a = [f(), 2]; yield a[1]; yield typeof a[0] } } foreach (v in gen()) print(v)",
+     "2\nnull\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Traps, ScriptSnippetTest, ::testing::ValuesIn(kTraps),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -359,6 +385,13 @@ const Snippet kCoroutines[] = {
      "function make() { local t = {}; t.co <- newthread(function() { local keep = t; suspend(1) }); t.co.call() } "
      "make(); print(collectgarbage() > 0); print(collectgarbage())",
      "true\n0\n"},
+    {"StackCannotGrowInsideAMetamethod",
+     "::deep <- function(n) { local a, b, c, d, e, f, g, h; return n == 0 ? 0 : 1 + ::deep(n - 1) } "
+     "local t = {}.setdelegate({ _get = function(k) { return ::deep(300) } }); ::print(t.x)",
+     "stack overflow, cannot resize stack while in a metamethod", true},
+    {"CollectorCountsEveryObjectOfACycle",
+     "local a = {}, b = {}; a.b <- b; b.a <- a; a = null; b = null; print(collectgarbage()); print(collectgarbage())",
+     "2\n0\n"},
     {"ErrorInsideCoroutine",
      "local co = newthread(function() { throw \"inside\" }); try { co.call() } catch (e) { print(\"caught \" + e) }",
      "caught inside\n"},

@@ -18,10 +18,11 @@ public:
     ~SoundBuffer();
 
     void loadFromFile(const std::filesystem::path& path);
-    /// Decodes the bytes completely; the caller may release them afterwards.
+    /// Decodes the bytes completely; the caller may release them afterwards. Forgets the file path.
     void loadFromMemory(const void* data, std::size_t size);
     void free();
 
+    /// The file the sound was loaded from; empty when it came from memory.
     const std::filesystem::path& getPath() const { return m_path; }
     Mix_Chunk* getHandle() const { return m_chunk; }
 

@@ -232,6 +232,12 @@ TEST_F(AudioSystemTest, SoundBufferLoadsFromFile)
     EXPECT_EQ(buffer.getHandle(), nullptr);
     buffer.free();
     EXPECT_EQ(buffer.getHandle(), nullptr);
+
+    // A sound decoded from memory has no file behind it.
+    buffer.loadFromFile(path);
+    buffer.loadFromMemory(wav.data(), wav.size());
+    ASSERT_NE(buffer.getHandle(), nullptr);
+    EXPECT_TRUE(buffer.getPath().empty()) << buffer.getPath();
 }
 
 TEST_F(AudioSystemTest, FadeInAndFadeOut)

@@ -418,6 +418,18 @@ TEST(WindowLifetimeTest, SecondWindowInitialisesSdlAgain)
     }
 }
 
+TEST(SdlSystemTest, SecondEnsureInitNeverInitialisesAgain)
+{
+    bkf::priv::SdlSystem::quit();
+    bkf::priv::SdlSystem::ensureInit();
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    // Video shut down behind the counter's back stays down: the second call returns at once.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    bkf::priv::SdlSystem::ensureInit();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    bkf::priv::SdlSystem::quit();
+}
+
 TEST(SdlSystemTest, CheckSdlErrorReportsAndClears)
 {
     SDL_SetError("broken %d", 3);
