@@ -732,12 +732,24 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
 
 namespace {
 
-// Register stores of the straight-line loop. Each refuses (false, register untouched) when the
-// register holds a reference: dropping it may run a release hook, which may call into the VM, so
-// that store is left to the general instruction switch.
+// Drops one reference of o when that cannot be the last one: nothing is destroyed, so no release
+// hook (which may call back into the VM) runs. False, and o untouched, when it would be the last.
+inline bool DropKeptRef(const SQObject& o)
+{
+    if (!ISREFCOUNTED(sq_type(o)))
+        return true;
+    SQRefCounted* r = o._unVal.pRefCounted;
+    if (r->_uiRef <= 1)
+        return false;
+    r->_uiRef--;
+    return true;
+}
+
+// Register stores of the quick loop. Each refuses (false, register untouched) when the value it
+// replaces would be destroyed: that store is left to the general instruction switch.
 inline bool StoreInteger(SQObjectPtr& r, SQInteger v)
 {
-    if (ISREFCOUNTED(sq_type(r)))
+    if (!DropKeptRef(r))
         return false;
     r._type = OT_INTEGER;
     r._unVal.nInteger = v;
@@ -746,7 +758,7 @@ inline bool StoreInteger(SQObjectPtr& r, SQInteger v)
 
 inline bool StoreFloat(SQObjectPtr& r, SQFloat v)
 {
-    if (ISREFCOUNTED(sq_type(r)))
+    if (!DropKeptRef(r))
         return false;
     r._type = OT_FLOAT;
     r._unVal.raw = 0;
@@ -756,22 +768,51 @@ inline bool StoreFloat(SQObjectPtr& r, SQFloat v)
 
 inline bool StoreBool(SQObjectPtr& r, bool v)
 {
-    if (ISREFCOUNTED(sq_type(r)))
+    if (!DropKeptRef(r))
         return false;
     r._type = OT_BOOL;
     r._unVal.nInteger = v ? 1 : 0;
     return true;
 }
 
+// The new value's reference is taken before the old one is dropped, as in SQObjectPtr.
 inline bool StoreCopy(SQObjectPtr& r, const SQObject& v)
 {
-    if (ISREFCOUNTED(sq_type(r)))
+    const SQObject value = v;
+    SQ_VALUE_ADDREF(value._type, value._unVal);
+    if (!DropKeptRef(r)) {
+        DropKeptRef(value); // the one just taken: never the last
         return false;
-    r._type = v._type;
-    r._unVal = v._unVal;
-    SQ_VALUE_ADDREF(r._type, r._unVal);
+    }
+    r._type = value._type;
+    r._unVal = value._unVal;
     return true;
 }
+
+// References dropped by one instruction of the quick loop, so that they can be taken back when a
+// later one of the same instruction would be the last and the instruction is left undone.
+class DropLog {
+public:
+    static constexpr int kCapacity = 64;
+    bool drop(const SQObject& o)
+    {
+        if (!ISREFCOUNTED(sq_type(o)))
+            return true;
+        if (n_ == kCapacity || !DropKeptRef(o))
+            return false;
+        refs_[n_++] = o._unVal.pRefCounted;
+        return true;
+    }
+    void undo()
+    {
+        while (n_ > 0)
+            refs_[--n_]->_uiRef++;
+    }
+
+private:
+    SQRefCounted* refs_[kCapacity];
+    int n_ = 0;
+};
 
 // The slot holding key in a table or among an instance's or a class's members, found without
 // delegates, metamethods, default delegates or the root table: null when the key is not stored
@@ -829,43 +870,44 @@ inline bool IsFalseValue(const SQObject& o)
     return _rawval(o) == 0;
 }
 
-// Runs instructions of the current frame from ip for as long as they are plain register work on
-// integers, floats and bools, moves and jumps: nothing there calls out of the VM, so the frame's
-// registers, literals and the stack stay where they are and the instruction pointer can live in
-// a register. Returns the first instruction it does not run (the general switch runs that one
-// from its start: nothing of it was done here). Registers are in range as in the general switch:
-// the frame was sized for its function at entry and every operand was checked against that size
-// when the function was compiled or loaded.
-__attribute__((noinline)) SQInstruction* RunStraight(SQVM* v, SQInstruction* ip)
+// Runs instructions from the current frame's ip for as long as they need nothing but register
+// work on numbers and bools, moves, jumps, slot reads that hit, and script calls and returns of
+// the common kind, and no value they replace is destroyed: nothing here calls out of the VM, so
+// the stack and the frames change only here, and the instruction pointer lives in a register.
+// Returns the first instruction it does not run (the general switch runs that one from its start:
+// nothing of it was done here), with the frame it belongs to current. Registers are in range as in
+// the general switch: each frame was sized for its function at entry and every operand was
+// checked against that size when the function was compiled or loaded.
+__attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
 {
-    SQObjectPtr* const base = &v->stack[static_cast<SQUnsignedInteger>(v->stackBase)];
-    const SQObjectPtr* const literals = v->currentFrame->literals;
-    const bool lineHook = v->debugHookEnabled;
+    SQObjectPtr* base = &v->stack[static_cast<SQUnsignedInteger>(v->stackBase)];
+    const SQObjectPtr* literals = v->currentFrame->literals;
+    const bool hooked = v->debugHookEnabled;
 #define R(a) base[(a)]
-    for (;; ip++) {
-        const SQInstruction& inst = *ip;
+    for (;;) {
+        const SQInstruction& inst = *ip++;
         const SQInteger arg0 = inst.opA;
         const SQInteger arg1 = inst.opW;
         switch (inst.op) {
         case OP_LINE:
-            if (lineHook)
-                return ip;
+            if (hooked)
+                return ip - 1;
             continue;
         case OP_LOAD_LITERAL:
             if (!StoreCopy(R(arg0), literals[arg1]))
-                return ip;
+                return ip - 1;
             continue;
         case OP_LOAD_INT:
             if (!StoreInteger(R(arg0), arg1))
-                return ip;
+                return ip - 1;
             continue;
         case OP_LOAD_BOOL:
             if (!StoreBool(R(arg0), arg1 != 0))
-                return ip;
+                return ip - 1;
             continue;
         case OP_MOVE:
             if (!StoreCopy(R(arg0), R(arg1)))
-                return ip;
+                return ip - 1;
             continue;
         case OP_ADD:
         case OP_SUB:
@@ -878,17 +920,17 @@ __attribute__((noinline)) SQInstruction* RunStraight(SQVM* v, SQInstruction* ip)
                 const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(o2));
                 const SQUnsignedInteger r = inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b);
                 if (!StoreInteger(R(arg0), static_cast<SQInteger>(r)))
-                    return ip;
+                    return ip - 1;
                 continue;
             }
             if ((tmask & ~static_cast<SQInteger>(_RT_INTEGER)) == OT_FLOAT) {
                 const SQFloat a = tofloat(o1);
                 const SQFloat b = tofloat(o2);
                 if (!StoreFloat(R(arg0), inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b)))
-                    return ip;
+                    return ip - 1;
                 continue;
             }
-            return ip;
+            return ip - 1;
         }
         case OP_DIV: {
             const SQObjectPtr& o1 = R(inst.opB);
@@ -898,7 +940,7 @@ __attribute__((noinline)) SQInstruction* RunStraight(SQVM* v, SQInstruction* ip)
                 if (b != 0 && !(b == -1 && a == INT64_MIN) && StoreInteger(R(arg0), a / b))
                     continue;
             }
-            return ip;
+            return ip - 1;
         }
         case OP_MOD: {
             const SQObjectPtr& o1 = R(inst.opB);
@@ -908,23 +950,23 @@ __attribute__((noinline)) SQInstruction* RunStraight(SQVM* v, SQInstruction* ip)
                 if (StoreInteger(R(arg0), (b == -1) ? SQInteger(0) : _integer(o1) % b))
                     continue;
             }
-            return ip;
+            return ip - 1;
         }
         case OP_BITWISE: {
             const SQObjectPtr& o1 = R(inst.opB);
             const SQObjectPtr& o2 = R(arg1);
             if (sq_type(o1) != OT_INTEGER || sq_type(o2) != OT_INTEGER)
-                return ip;
+                return ip - 1;
             const SQInteger i1 = _integer(o1), i2 = _integer(o2);
             SQInteger res;
             switch (inst.opC) {
             case BITWISE_AND: res = i1 & i2; break;
             case BITWISE_OR: res = i1 | i2; break;
             case BITWISE_XOR: res = i1 ^ i2; break;
-            default: return ip;
+            default: return ip - 1;
             }
             if (!StoreInteger(R(arg0), res))
-                return ip;
+                return ip - 1;
             continue;
         }
         case OP_JUMP:
@@ -934,7 +976,7 @@ __attribute__((noinline)) SQInstruction* RunStraight(SQVM* v, SQInstruction* ip)
             SQInteger c;
             bool truth;
             if (!FastCompare(R(inst.opB), R(arg0), c) || !CompareResult(inst.opC, c, truth))
-                return ip;
+                return ip - 1;
             if (!truth)
                 ip += arg1;
             continue;
@@ -948,29 +990,150 @@ __attribute__((noinline)) SQInstruction* RunStraight(SQVM* v, SQInstruction* ip)
             bool truth;
             if (!FastCompare(R(inst.opB), R(arg1), c) || !CompareResult(inst.opC, c, truth) ||
                 !StoreBool(R(arg0), truth))
-                return ip;
+                return ip - 1;
             continue;
         }
         case OP_INC_LOCAL: {
             SQObjectPtr& a = R(arg1);
             if (sq_type(a) != OT_INTEGER)
-                return ip;
+                return ip - 1;
             _integer(a) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(_integer(a)) +
                                                  static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
             continue;
         }
         case OP_POST_INC_LOCAL: {
             if (sq_type(R(arg1)) != OT_INTEGER)
-                return ip;
+                return ip - 1;
             const SQInteger old = _integer(R(arg1));
             if (!StoreInteger(R(arg0), old))
-                return ip;
+                return ip - 1;
             _integer(R(arg1)) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(old) +
                                                        static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
             continue;
         }
+        case OP_GET_LITERAL: {
+            bool writable;
+            const SQObjectPtr* slot = FindSlot(R(inst.opB), literals[arg1], writable);
+            if (!slot || !StoreCopy(R(arg0), _realval(*slot)))
+                return ip - 1;
+            continue;
+        }
+        case OP_PREP_CALL:
+        case OP_PREP_CALL_LITERAL: {
+            // the callee into A and the object (B) into C
+            const SQInteger arg2 = inst.opB, arg3 = inst.opC;
+            if (arg0 == arg3)
+                return ip - 1;
+            bool writable;
+            const SQObjectPtr& key = inst.op == OP_PREP_CALL_LITERAL ? literals[arg1] : R(arg1);
+            const SQObjectPtr* slot = FindSlot(R(arg2), key, writable);
+            if (!slot)
+                return ip - 1;
+            const SQObject found = _realval(*slot);
+            const SQObject self = R(arg2);
+            SQ_VALUE_ADDREF(found._type, found._unVal);
+            SQ_VALUE_ADDREF(self._type, self._unVal);
+            DropLog log;
+            if (!log.drop(R(arg3)) || !log.drop(R(arg0))) {
+                log.undo();
+                DropKeptRef(found);
+                DropKeptRef(self);
+                return ip - 1;
+            }
+            R(arg3)._type = self._type;
+            R(arg3)._unVal = self._unVal;
+            R(arg0)._type = found._type;
+            R(arg0)._unVal = found._unVal;
+            continue;
+        }
+        case OP_CALL: {
+            const SQObjectPtr& fn = R(arg1);
+            if (sq_type(fn) != OT_CLOSURE)
+                return ip - 1;
+            SQClosure* callee = _closure(fn);
+            SQFunctionProto* func = callee->_function;
+            const SQInteger newBase = v->stackBase + inst.opB;
+            const SQInteger newTop = newBase + func->_stacksize;
+            if (func->_nparameters != inst.opC || func->_varparams || func->_bgenerator || callee->_env || hooked ||
+                newTop + MIN_STACK_OVERHEAD > static_cast<SQInteger>(v->stack.size()) ||
+                v->callStackSize >= v->callStackCapacity || v->callStackSize >= MAX_CALL_FRAMES)
+                return ip - 1;
+            SQVM::CallInfo* frame = &v->callStack[v->callStackSize];
+            if (sq_type(frame->closure) != OT_NULL)
+                return ip - 1;
+            // the same frame StartCall makes for this call
+            v->currentFrame->ip = ip;
+            v->callStackSize++;
+            frame->prevStackBase = static_cast<SQInt32>(inst.opB);
+            frame->prevTop = static_cast<SQInt32>(v->top - v->stackBase);
+            frame->trapCount = 0;
+            frame->callCount = 1;
+            frame->generator = nullptr;
+            frame->isRoot = SQFalse;
+            frame->target = static_cast<SQInt32>(static_cast<signed char>(inst.opA));
+            frame->ip = func->_instructions;
+            frame->literals = func->_literals;
+            frame->closure._type = OT_CLOSURE;
+            frame->closure._unVal.pClosure = callee;
+            callee->_uiRef++;
+            v->currentFrame = frame;
+            v->stackBase = newBase;
+            v->top = newTop;
+            base = &v->stack[static_cast<SQUnsignedInteger>(newBase)];
+            literals = func->_literals;
+            ip = func->_instructions;
+            continue;
+        }
+        case OP_RETURN: {
+            // what Return and LeaveFrame do for a frame that returns into a script caller
+            SQVM::CallInfo* frame = v->currentFrame;
+            if (frame->isRoot || frame->generator || hooked || v->openOuters || v->callStackSize < 2)
+                return ip - 1;
+            const SQInteger callerBase = v->stackBase - frame->prevStackBase;
+            const SQInteger callerTop = callerBase + frame->prevTop;
+            const SQInteger lastTop = v->top;
+            SQObjectPtr* dest = frame->target == -1 ? nullptr : &v->stack[static_cast<SQUnsignedInteger>(callerBase + frame->target)];
+            SQObject value;
+            value._type = OT_NULL;
+            value._unVal.raw = 0;
+            if (dest && arg0 != 0xFF)
+                value = R(arg1);
+            SQ_VALUE_ADDREF(value._type, value._unVal);
+            DropLog log;
+            bool ok = !dest || log.drop(*dest);
+            ok = ok && log.drop(frame->closure);
+            SQObjectPtr* const destSlot = dest;
+            for (SQInteger i = lastTop; ok && i >= callerTop; i--) {
+                const SQObjectPtr* s = &v->stack[static_cast<SQUnsignedInteger>(i)];
+                ok = log.drop(s == destSlot ? value : static_cast<const SQObject&>(*s));
+            }
+            if (!ok) {
+                log.undo();
+                DropKeptRef(value);
+                return ip - 1;
+            }
+            if (dest) {
+                dest->_type = value._type;
+                dest->_unVal = value._unVal;
+            }
+            frame->closure._type = OT_NULL;
+            frame->closure._unVal.raw = 0;
+            for (SQInteger i = lastTop; i >= callerTop; i--) {
+                SQObjectPtr& s = v->stack[static_cast<SQUnsignedInteger>(i)];
+                s._type = OT_NULL;
+                s._unVal.raw = 0;
+            }
+            v->callStackSize--;
+            v->stackBase = callerBase;
+            v->top = callerTop;
+            v->currentFrame = &v->callStack[v->callStackSize - 1];
+            base = &v->stack[static_cast<SQUnsignedInteger>(callerBase)];
+            literals = v->currentFrame->literals;
+            ip = v->currentFrame->ip;
+            continue;
+        }
         default:
-            return ip;
+            return ip - 1;
         }
     }
 #undef R
@@ -1027,7 +1190,7 @@ bool SQVM::Execute(SQObjectPtr& closureIn, SQInteger nArgs, SQInteger newBase, S
 
 exception_restore:
     for (;;) {
-        SQInstruction* const next = RunStraight(this, currentFrame->ip);
+        SQInstruction* const next = RunQuick(this, currentFrame->ip);
         currentFrame->ip = next + 1;
         const SQInstruction& inst = *next;
         const SQInteger arg0 = inst.opA;

@@ -77,6 +77,28 @@ const FastPathCase kCases[] = {
      "local y = 1; for (local i = 0; i < 3; i++) { y = y * 1.5; } print(y);\n"
      "local z = 5; z = \"s\"; z = z + 1; print(z); local q = 7; q = q / 2; q = q % 2; print(q);",
      "2\n3.375\ns1\n1\n"},
+    {"ValuesLiveAsLongAsTheirReferences",
+     "class Box { v = 0; function get() { return this; } function val() { return v; } }\n"
+     "function make() { local b = Box(); return b; }\n"
+     "function pass(x) { return x; }\n"
+     "local w = null;\n"
+     "local b = make(); w = b.weakref(); b = pass(b); print(w.ref() == null); b = 1; print(w.ref() == null);\n"
+     "local gw = null;\n"
+     "function f() { local t = {}; ::gw <- t.weakref(); return 1; }\n"
+     "print(f()); print(::gw == null);\n"
+     "local t2 = {}; local w2 = t2.weakref(); print(pass(t2) == t2); t2 = null; print(w2.ref() == null);\n"
+     "local w3 = null; local r = Box().get(); w3 = r.weakref(); print(r.val()); r = r.val(); print(w3.ref() == null);\n"
+     "local tt = { k = Box() }; local w4 = tt.k.weakref(); local m = tt.k.val(); tt.k = 3; print(w4.ref() == null);\n"
+     "local s = \"x\"; for (local i = 0; i < 3; i++) s = s + i; print(s);\n",
+     "false\nfalse\n1\nfalse\ntrue\nfalse\n0\ntrue\ntrue\nx012\n"},
+    {"FrameValuesDieOnReturn",
+     "function f() { local t = {}; local w = t.weakref(); return w; }\n"
+     "local w = f(); print(w.ref() == null);\n"
+     "function g(x) { local y = x; return 0; }\n"
+     "local o = {}; local wo = o.weakref(); g(o); o = null; print(wo.ref() == null);\n"
+     "function h() { local a = [1]; local b = a; local c = a; return a.weakref(); }\n"
+     "print(h().ref() == null);\n",
+     "true\ntrue\ntrue\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VmFastPathTest, ::testing::ValuesIn(kCases),
