@@ -136,15 +136,19 @@ void deleteBlob(SQBlob* b)
     sq_free(b, sizeof(SQBlob));
 }
 
-// Makes `b` the data of the instance being constructed (stack slot 1), freed with it; when that
-// fails, frees `b` and throws `error`.
+// Makes `b` the data of the instance being constructed (stack slot 1), freed with it, and frees the
+// blob that a second construction replaces. Only an instance of a blob class that holds nothing else
+// can take it; otherwise frees `b` and throws `error`.
 SQInteger adoptBlob(HSQUIRRELVM v, SQBlob* b, const SQChar* error)
 {
-    if (SQ_FAILED(sq_setinstanceup(v, 1, b))) {
+    SQUserPointer old = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &old, blobTag())) ||
+        (old && sq_getreleasehook(v, 1) != blobReleaseHook) || SQ_FAILED(sq_setinstanceup(v, 1, b))) {
         deleteBlob(b);
         return sq_throwerror(v, error);
     }
     sq_setreleasehook(v, 1, blobReleaseHook);
+    if (old) deleteBlob(static_cast<SQBlob*>(old));
     return 0;
 }
 

@@ -111,12 +111,16 @@ SQInteger _file_constructor(HSQUIRRELVM v)
         return sq_throwerror(v, "wrong parameter");
     }
     SQFile* f = new (sq_malloc(sizeof(SQFile))) SQFile(newf, owns);
-    if (SQ_FAILED(sq_setinstanceup(v, 1, f))) {
-        f->~SQFile();
-        sq_free(f, sizeof(SQFile));
+    // Only an instance of a file class that holds nothing else takes the file; the file that a second
+    // construction replaces is closed.
+    SQUserPointer old = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &old, fileTag())) ||
+        (old && sq_getreleasehook(v, 1) != fileReleaseHook) || SQ_FAILED(sq_setinstanceup(v, 1, f))) {
+        fileReleaseHook(f, 0);
         return sq_throwerror(v, "cannot create file");
     }
     sq_setreleasehook(v, 1, fileReleaseHook);
+    if (old) fileReleaseHook(old, 0);
     return 0;
 }
 

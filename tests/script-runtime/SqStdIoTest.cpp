@@ -244,6 +244,34 @@ TEST_F(SqStdIo, Files)
     });
 }
 
+// A library constructor called on another object (`constructor.call(other, ...)`) or a second time
+// must neither hand one class's native object to another class's methods nor lose the object that
+// the instance held (the sanitizer build catches both).
+TEST_F(SqStdIo, ConstructorsKeepToInstancesOfTheirOwnClass)
+{
+    const std::string file = path("data.bin");
+    std::ofstream(file, std::ios::binary) << "abcd";
+    const std::string open = "\"" + file + "\", \"rb\"";
+    expectEvals({
+        {"regexp.constructor.call(blob(4), \"a\")", "error: cannot create regexp"},
+        {"regexp.constructor.call(blob.instance(), \"a\")", "error: cannot create regexp"},
+        {"regexp.constructor.call(file(" + open + "), \"a\")", "error: cannot create regexp"},
+        {"(function() { local b = blob(4); try { regexp.constructor.call(b, \"a\"); } catch (e) {} "
+         "b.writen(7, 'i'); return b.len(); })()",
+         "i:4"},
+        {"blob.constructor.call(regexp(\"a\"), 4)", "error: cannot create blob"},
+        {"(function() { local r = regexp(\"a\"); try { blob.constructor.call(r, 4); } catch (e) {} "
+         "return r.match(\"a\"); })()",
+         "b:true"},
+        {"blob.constructor.call(file(" + open + "), 4)", "error: cannot create blob"},
+        {"file.constructor.call(blob(4), " + open + ")", "error: cannot create file"},
+        {"file.constructor.call(regexp(\"a\"), " + open + ")", "error: cannot create file"},
+        // constructing a second time replaces what the instance held
+        {"(function() { local b = blob(4); b.constructor(8); return b.len(); })()", "i:8"},
+        {"(function() { local f = file(" + open + "); f.constructor(" + open + "); return f.len(); })()", "i:4"},
+    });
+}
+
 TEST_F(SqStdIo, HostBlobAndFileFunctions)
 {
     sq_pushroottable(v);
