@@ -8,6 +8,7 @@
 #include "sqclosure.h"
 #include "sqfuncproto.h"
 #include "sqstate.h"
+#include "sqstdregister.h"
 #include "sqstring.h"
 #include "sqtable.h"
 #include "sqvm.h"
@@ -1256,13 +1257,7 @@ const SQRegFunction SQSharedState::_weakref_default_delegate_funcz[] = {
 void sq_base_register(HSQUIRRELVM v)
 {
     sq_pushroottable(v);
-    for (const SQRegFunction* f = base_funcs; f->name; ++f) {
-        sq_pushstring(v, f->name, -1);
-        sq_newclosure(v, f->f, 0);
-        sq_setnativeclosurename(v, -1, f->name);
-        sq_setparamscheck(v, f->nparamscheck, f->typemask);
-        sq_newslot(v, -3, SQFalse);
-    }
+    registerNativeFunctions(v, base_funcs);
     sq_pushstring(v, "_versionnumber_", -1);
     sq_pushinteger(v, SQUIRREL_VERSION_NUMBER);
     sq_newslot(v, -3, SQFalse);

@@ -149,12 +149,7 @@ struct SQObjectPtr : public SQObject {
         _type = OT_NULL;
         _unVal.raw = 0;
     }
-    SQObjectPtr(const SQObjectPtr& o)
-    {
-        _type = o._type;
-        _unVal = o._unVal;
-        SQ_VALUE_ADDREF(_type, _unVal);
-    }
+    SQObjectPtr(const SQObjectPtr& o) : SQObjectPtr(static_cast<const SQObject&>(o)) {}
     SQObjectPtr(const SQObject& o)
     {
         _type = o._type;
@@ -266,16 +261,7 @@ struct SQObjectPtr : public SQObject {
     ~SQObjectPtr() { SQ_VALUE_RELEASE(_type, _unVal); }
 
     // The new value and its reference come first, then the old reference is dropped.
-    SQObjectPtr& operator=(const SQObjectPtr& obj)
-    {
-        SQObjectType oldtype = _type;
-        SQObjectValue oldval = _unVal;
-        _unVal = obj._unVal;
-        _type = obj._type;
-        SQ_VALUE_ADDREF(_type, _unVal);
-        SQ_VALUE_RELEASE(oldtype, oldval);
-        return *this;
-    }
+    SQObjectPtr& operator=(const SQObjectPtr& obj) { return *this = static_cast<const SQObject&>(obj); }
     SQObjectPtr& operator=(const SQObject& obj)
     {
         SQObjectType oldtype = _type;

@@ -100,6 +100,26 @@ void SetDelegateTable(SQObjectPtr& slot, SQTable* t)
         slot.Null();
 }
 
+// Finalizes every object of the chain that starts at `first`. Each object is held while it is
+// finalized, and so is the next one, so that releases caused by finalizing do not free the object
+// the walk stands on; an object that nothing else holds is freed after its finalization.
+void FinalizeChain(SQCollectable* first)
+{
+    SQCollectable* t = first;
+    if (!t)
+        return;
+    t->_uiRef++;
+    while (t) {
+        t->Finalize();
+        SQCollectable* nx = t->_next;
+        if (nx)
+            nx->_uiRef++;
+        if (--t->_uiRef == 0)
+            t->Release();
+        t = nx;
+    }
+}
+
 } // namespace
 
 void SQSharedState::Init()
@@ -178,19 +198,7 @@ SQSharedState::~SQSharedState()
     _refs_table.Finalize();
 
     // final sweep: finalize everything still alive, then free what finalizing could not
-    SQCollectable* t = _gc_chain;
-    if (t) {
-        t->_uiRef++;
-        while (t) {
-            t->Finalize();
-            SQCollectable* nx = t->_next;
-            if (nx)
-                nx->_uiRef++;
-            if (--t->_uiRef == 0)
-                t->Release();
-            t = nx;
-        }
-    }
+    FinalizeChain(_gc_chain);
     while (_gc_chain) {
         SQCollectable* c = _gc_chain;
         if (c->GetType() == OT_INSTANCE) {
@@ -320,20 +328,8 @@ SQInteger SQSharedState::CollectGarbage(SQVM* vm)
     // object counts, also those freed by reference counting while others are finalized.
     for (SQCollectable* u = _gc_chain; u; u = u->_next)
         n++;
-    SQCollectable* t = _gc_chain;
-    if (t) {
-        t->_uiRef++;
-        while (t) {
-            t->Finalize();
-            SQCollectable* nx = t->_next;
-            if (nx)
-                nx->_uiRef++;
-            if (--t->_uiRef == 0)
-                t->Release();
-            t = nx;
-        }
-    }
-    for (t = tchain; t; t = t->_next)
+    FinalizeChain(_gc_chain);
+    for (SQCollectable* t = tchain; t; t = t->_next)
         t->UnMark();
     // objects that survived their finalization (held from outside the roots) stay on the chain
     SQCollectable* survivors = _gc_chain;

@@ -50,33 +50,26 @@ uint32_t swapDword(uint32_t n)
 
 uint16_t swapWord(uint16_t n) { return static_cast<uint16_t>(((n & 0xFF) << 8) | ((n >> 8) & 0xFF)); }
 
-SQInteger _blob_swap4(HSQUIRRELVM v)
+// Swaps the byte order of every whole Word of the blob in place; the bytes after the last whole
+// Word stay as they are.
+template <typename Word, Word (*Swap)(Word)>
+SQInteger swapEach(HSQUIRRELVM v)
 {
     SETUP_BLOB(v);
-    const SQInteger num = (self->Len() - (self->Len() % 4)) >> 2;
+    constexpr SQInteger size = sizeof(Word);
+    const SQInteger num = self->Len() / size;
     unsigned char* buf = static_cast<unsigned char*>(self->GetBuf());
     for (SQInteger i = 0; i < num; i++) {
-        uint32_t d;
-        std::memcpy(&d, buf + i * 4, 4);
-        d = swapDword(d);
-        std::memcpy(buf + i * 4, &d, 4);
+        Word w;
+        std::memcpy(&w, buf + i * size, size);
+        w = Swap(w);
+        std::memcpy(buf + i * size, &w, size);
     }
     return 0;
 }
 
-SQInteger _blob_swap2(HSQUIRRELVM v)
-{
-    SETUP_BLOB(v);
-    const SQInteger num = (self->Len() - (self->Len() % 2)) >> 1;
-    unsigned char* buf = static_cast<unsigned char*>(self->GetBuf());
-    for (SQInteger i = 0; i < num; i++) {
-        uint16_t w;
-        std::memcpy(&w, buf + i * 2, 2);
-        w = swapWord(w);
-        std::memcpy(buf + i * 2, &w, 2);
-    }
-    return 0;
-}
+SQInteger _blob_swap4(HSQUIRRELVM v) { return swapEach<uint32_t, swapDword>(v); }
+SQInteger _blob_swap2(HSQUIRRELVM v) { return swapEach<uint16_t, swapWord>(v); }
 
 SQInteger _blob__set(HSQUIRRELVM v)
 {
@@ -143,18 +136,24 @@ void deleteBlob(SQBlob* b)
     sq_free(b, sizeof(SQBlob));
 }
 
+// Makes `b` the data of the instance being constructed (stack slot 1), freed with it; when that
+// fails, frees `b` and throws `error`.
+SQInteger adoptBlob(HSQUIRRELVM v, SQBlob* b, const SQChar* error)
+{
+    if (SQ_FAILED(sq_setinstanceup(v, 1, b))) {
+        deleteBlob(b);
+        return sq_throwerror(v, error);
+    }
+    sq_setreleasehook(v, 1, blobReleaseHook);
+    return 0;
+}
+
 SQInteger _blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
     if (sq_gettop(v) >= 2) sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
-    SQBlob* b = newBlob(size);
-    if (SQ_FAILED(sq_setinstanceup(v, 1, b))) {
-        deleteBlob(b);
-        return sq_throwerror(v, "cannot create blob");
-    }
-    sq_setreleasehook(v, 1, blobReleaseHook);
-    return 0;
+    return adoptBlob(v, newBlob(size), "cannot create blob");
 }
 
 SQInteger _blob__cloned(HSQUIRRELVM v)
@@ -164,12 +163,7 @@ SQInteger _blob__cloned(HSQUIRRELVM v)
         return sq_throwerror(v, "cannot clone blob");
     SQBlob* thisone = newBlob(other->Len());
     if (other->Len() > 0) std::memcpy(thisone->GetBuf(), other->GetBuf(), static_cast<size_t>(thisone->Len()));
-    if (SQ_FAILED(sq_setinstanceup(v, 1, thisone))) {
-        deleteBlob(thisone);
-        return sq_throwerror(v, "cannot clone blob");
-    }
-    sq_setreleasehook(v, 1, blobReleaseHook);
-    return 0;
+    return adoptBlob(v, thisone, "cannot clone blob");
 }
 
 const SQRegFunction _blob_methods[] = {

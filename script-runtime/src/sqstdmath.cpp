@@ -3,6 +3,8 @@
 #include <squirrel.h>
 #include <sqstdmath.h>
 
+#include "sqstdregister.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -93,13 +95,7 @@ const SQRegFunction mathlib_funcs[] = {
 
 extern "C" SQRESULT sqstd_register_mathlib(HSQUIRRELVM v)
 {
-    for (const SQRegFunction* f = mathlib_funcs; f->name; ++f) {
-        sq_pushstring(v, f->name, -1);
-        sq_newclosure(v, f->f, 0);
-        sq_setparamscheck(v, f->nparamscheck, f->typemask);
-        sq_setnativeclosurename(v, -1, f->name);
-        sq_newslot(v, -3, SQFalse);
-    }
+    registerNativeFunctions(v, mathlib_funcs);
     sq_pushstring(v, "RAND_MAX", -1);
     sq_pushinteger(v, 2147483647);
     sq_newslot(v, -3, SQFalse);

@@ -3,6 +3,7 @@
 #include <sqstdblob.h>
 #include <sqstdio.h>
 
+#include "sqstdregister.h"
 #include "sqstdstream.h"
 
 #include <cstring>
@@ -175,17 +176,6 @@ const SQRegFunction _stream_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-void registerMethods(HSQUIRRELVM v, const SQRegFunction* funcs)
-{
-    for (const SQRegFunction* f = funcs; f->name; ++f) {
-        sq_pushstring(v, f->name, -1);
-        sq_newclosure(v, f->f, 0);
-        sq_setparamscheck(v, f->nparamscheck, f->typemask);
-        sq_setnativeclosurename(v, -1, f->name);
-        sq_newslot(v, -3, SQFalse);
-    }
-}
-
 // Creates the stream base class once per runtime: in the registry as "std_stream" and in the root
 // table as "stream".
 void initStreamClass(HSQUIRRELVM v)
@@ -196,7 +186,7 @@ void initStreamClass(HSQUIRRELVM v)
         sq_pushstring(v, "std_stream", -1);
         sq_newclass(v, SQFalse);
         sq_settypetag(v, -1, reinterpret_cast<SQUserPointer>(static_cast<SQUnsignedInteger>(SQSTD_STREAM_TYPE_TAG)));
-        registerMethods(v, _stream_methods);
+        registerNativeFunctions(v, _stream_methods);
         sq_newslot(v, -3, SQFalse);
         sq_pushroottable(v);
         sq_pushstring(v, "stream", -1);
@@ -224,10 +214,10 @@ SQRESULT declare_stream(HSQUIRRELVM v, const SQChar* name, SQUserPointer typetag
     if (SQ_SUCCEEDED(sq_get(v, -3))) {
         sq_newclass(v, SQTrue);
         sq_settypetag(v, -1, typetag);
-        registerMethods(v, methods);
+        registerNativeFunctions(v, methods);
         sq_newslot(v, -3, SQFalse);
         sq_pop(v, 1);
-        registerMethods(v, globals);
+        registerNativeFunctions(v, globals);
         sq_pushstring(v, name, -1);
         sq_pushregistrytable(v);
         sq_pushstring(v, regName, -1);

@@ -3,6 +3,8 @@
 #include <squirrel.h>
 #include <sqstdstring.h>
 
+#include "sqstdregister.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -176,25 +178,21 @@ SQInteger _string_escape(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger _string_startswith(HSQUIRRELVM v)
+// Pushes whether the string (parameter 2) starts, or with AtEnd ends, with parameter 3.
+template <bool AtEnd>
+SQInteger hasAffix(HSQUIRRELVM v)
 {
     const SQChar *str = nullptr, *cmp = nullptr;
     SQInteger len = 0, cmplen = 0;
     sq_getstringandsize(v, 2, &str, &len);
     sq_getstringandsize(v, 3, &cmp, &cmplen);
-    sq_pushbool(v, cmplen <= len && std::memcmp(str, cmp, static_cast<size_t>(cmplen)) == 0);
+    const bool fits = cmplen <= len;
+    sq_pushbool(v, fits && std::memcmp(AtEnd ? str + len - cmplen : str, cmp, static_cast<size_t>(cmplen)) == 0);
     return 1;
 }
 
-SQInteger _string_endswith(HSQUIRRELVM v)
-{
-    const SQChar *str = nullptr, *cmp = nullptr;
-    SQInteger len = 0, cmplen = 0;
-    sq_getstringandsize(v, 2, &str, &len);
-    sq_getstringandsize(v, 3, &cmp, &cmplen);
-    sq_pushbool(v, cmplen <= len && std::memcmp(str + len - cmplen, cmp, static_cast<size_t>(cmplen)) == 0);
-    return 1;
-}
+SQInteger _string_startswith(HSQUIRRELVM v) { return hasAffix<false>(v); }
+SQInteger _string_endswith(HSQUIRRELVM v) { return hasAffix<true>(v); }
 
 // ---- regexp class -------------------------------------------------------------------------------
 
@@ -334,17 +332,6 @@ const SQRegFunction stringlib_funcs[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-void registerFunctions(HSQUIRRELVM v, const SQRegFunction* funcs)
-{
-    for (const SQRegFunction* f = funcs; f->name; ++f) {
-        sq_pushstring(v, f->name, -1);
-        sq_newclosure(v, f->f, 0);
-        sq_setparamscheck(v, f->nparamscheck, f->typemask);
-        sq_setnativeclosurename(v, -1, f->name);
-        sq_newslot(v, -3, SQFalse);
-    }
-}
-
 } // namespace
 
 extern "C" {
@@ -471,9 +458,9 @@ SQRESULT sqstd_register_stringlib(HSQUIRRELVM v)
 {
     sq_pushstring(v, "regexp", -1);
     sq_newclass(v, SQFalse);
-    registerFunctions(v, rexobj_funcs);
+    registerNativeFunctions(v, rexobj_funcs);
     sq_newslot(v, -3, SQFalse);
-    registerFunctions(v, stringlib_funcs);
+    registerNativeFunctions(v, stringlib_funcs);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <bkf/QZPackHashWriter.h>
 
 #include "ByteBuilder.h"
+#include "DamagedCase.h"
 #include "QZPackValueTesting.h"
 #include "TestNames.h"
 
@@ -17,6 +18,8 @@ using bkf::QZPackHashReader;
 using bkf::QZPackHashWriter;
 using bkf::QZPackValue;
 using brelk::testing::ByteBuilder;
+using brelk::testing::DamagedCase;
+using brelk::testing::expectDamagedFails;
 using brelk::testing::dump;
 using brelk::testing::makeDictionary;
 using brelk::testing::sameTree;
@@ -191,20 +194,6 @@ TEST(QZPackHash, ReaderConversions)
 }
 
 // Damaged dictionaries: each row is a byte string and the exception it must raise.
-struct DamagedCase
-{
-    const char* name;
-    std::string bytes;
-    const char* text; // nullptr: any std::logic_error text
-    bool lengthError;
-};
-
-// Names the case in test output instead of dumping the struct's bytes.
-static void PrintTo(const DamagedCase& c, std::ostream* out)
-{
-    *out << '"' << c.name << "\" (" << c.bytes.size() << " bytes)";
-}
-
 class QZPackHashDamaged : public ::testing::TestWithParam<DamagedCase>
 {
 };
@@ -212,23 +201,7 @@ class QZPackHashDamaged : public ::testing::TestWithParam<DamagedCase>
 TEST_P(QZPackHashDamaged, FailsWithLogicError)
 {
     const auto& c = GetParam();
-    try
-    {
-        read(c.bytes);
-        ADD_FAILURE() << c.name << ": no exception";
-    }
-    catch (const std::length_error& e)
-    {
-        EXPECT_TRUE(c.lengthError) << c.name << ": " << e.what();
-    }
-    catch (const std::logic_error& e)
-    {
-        EXPECT_FALSE(c.lengthError) << c.name;
-        if (c.text != nullptr)
-        {
-            EXPECT_STREQ(e.what(), c.text) << c.name;
-        }
-    }
+    expectDamagedFails(c, [&] { read(c.bytes); });
 }
 
 namespace {

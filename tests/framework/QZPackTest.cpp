@@ -4,6 +4,7 @@
 #include <bkf/QZPackHashWriter.h>
 
 #include "ByteBuilder.h"
+#include "DamagedCase.h"
 #include "PackWriter.h"
 #include "QZPackValueTesting.h"
 #include "TestNames.h"
@@ -22,6 +23,8 @@ using bkf::QZPack;
 using bkf::QZPackKey;
 using bkf::QZPackValue;
 using brelk::testing::ByteBuilder;
+using brelk::testing::DamagedCase;
+using brelk::testing::expectDamagedFails;
 using brelk::testing::PackWriter;
 using brelk::testing::sameTree;
 
@@ -376,21 +379,7 @@ TEST(QZPack, EntryErrors)
 }
 
 // Damaged archives: each row is the file's bytes and the error opening it must raise.
-struct DamagedPack
-{
-    const char* name;
-    std::string bytes;
-    const char* text; // nullptr: any text
-    bool lengthError;
-};
-
-// Names the case in test output instead of dumping the struct's bytes.
-static void PrintTo(const DamagedPack& c, std::ostream* out)
-{
-    *out << '"' << c.name << "\" (" << c.bytes.size() << " bytes)";
-}
-
-class QZPackDamaged : public ::testing::TestWithParam<DamagedPack>
+class QZPackDamaged : public ::testing::TestWithParam<DamagedCase>
 {
 };
 
@@ -399,23 +388,7 @@ TEST_P(QZPackDamaged, OpenFails)
     const auto& c = GetParam();
     TempPack file;
     file.write(c.bytes);
-    try
-    {
-        QZPack pack(file.path());
-        ADD_FAILURE() << c.name << ": no exception";
-    }
-    catch (const std::length_error& e)
-    {
-        EXPECT_TRUE(c.lengthError) << c.name << ": " << e.what();
-    }
-    catch (const std::logic_error& e)
-    {
-        EXPECT_FALSE(c.lengthError) << c.name;
-        if (c.text != nullptr)
-        {
-            EXPECT_STREQ(e.what(), c.text) << c.name;
-        }
-    }
+    expectDamagedFails(c, [&] { QZPack pack(file.path()); });
 }
 
 namespace {
@@ -439,30 +412,30 @@ std::string withHeader(std::int32_t offset, std::int32_t size, const std::string
 INSTANTIATE_TEST_SUITE_P(
     Cases, QZPackDamaged,
     ::testing::Values(
-        DamagedPack{"empty file", "", NotSupported, false},
-        DamagedPack{"half header", std::string("\x08\x00\x00", 3), NotSupported, false},
-        DamagedPack{"zero directory", withHeader(8, 0, ""), NotSupported, false},
-        DamagedPack{"three byte directory",
+        DamagedCase{"empty file", "", NotSupported, false},
+        DamagedCase{"half header", std::string("\x08\x00\x00", 3), NotSupported, false},
+        DamagedCase{"zero directory", withHeader(8, 0, ""), NotSupported, false},
+        DamagedCase{"three byte directory",
                     withHeader(8, 3, brelk::testing::scrambled("\x01\x02\x03", 3, QZPackKey())), NotSupported, false},
-        DamagedPack{"garbage directory", withHeader(8, 16, std::string(16, 'x')), NotSupported, false},
-        DamagedPack{"negative directory size", withHeader(8, -5, std::string(16, 'x')), nullptr, true},
-        DamagedPack{"directory beyond the file", withHeader(8, 0x7FFFFFF0, std::string(16, 'x')), nullptr, false},
-        DamagedPack{"negative directory offset", withHeader(-8, 4, std::string(16, 'x')), nullptr, false},
+        DamagedCase{"garbage directory", withHeader(8, 16, std::string(16, 'x')), NotSupported, false},
+        DamagedCase{"negative directory size", withHeader(8, -5, std::string(16, 'x')), nullptr, true},
+        DamagedCase{"directory beyond the file", withHeader(8, 0x7FFFFFF0, std::string(16, 'x')), nullptr, false},
+        DamagedCase{"negative directory offset", withHeader(-8, 4, std::string(16, 'x')), nullptr, false},
         // A directory shorter than a signature fits no variant, wherever it is said to lie.
-        DamagedPack{"short directory beyond the file", withHeader(1000, 3, std::string(16, 'x')), NotSupported, false},
-        DamagedPack{"empty directory at a negative offset", withHeader(-8, 0, ""), NotSupported, false},
-        DamagedPack{"signature but no dictionary",
+        DamagedCase{"short directory beyond the file", withHeader(1000, 3, std::string(16, 'x')), NotSupported, false},
+        DamagedCase{"empty directory at a negative offset", withHeader(-8, 0, ""), NotSupported, false},
+        DamagedCase{"signature but no dictionary",
                     withHeader(8, 8, brelk::testing::scrambled(std::string("\x01\x02\x03\x04\0\0\0\0", 8), 3,
                                                                QZPackKey())),
                     "QZPack plo out of range", false},
-        DamagedPack{"directory root not a hash", [] {
+        DamagedCase{"directory root not a hash", [] {
                         PackWriter writer;
                         const std::string dict = brelk::testing::makeDictionary(ByteBuilder().u8(3).i32(0).u8(3).str(),
                                                                                 {});
                         return writer.buildWithDirectoryBytes(dict);
                     }(),
                     "trying to parse a non-hash", false}),
-    [](const ::testing::TestParamInfo<DamagedPack>& info) { return brelk::testing::testName(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return brelk::testing::testName(info.param.name); });
 
 TEST(QZPack, EveryTruncationFails)
 {

@@ -190,12 +190,7 @@ SQInteger dumpNative(HSQUIRRELVM v)
 
 TEST_F(SqStdLib, CallStackDump)
 {
-    sq_pushroottable(v);
-    sq_pushstring(v, "dump", -1);
-    sq_newclosure(v, dumpNative, 0);
-    sq_setnativeclosurename(v, -1, "dump");
-    sq_newslot(v, -3, SQFalse);
-    sq_pop(v, 1);
+    host->registerNative("dump", dumpNative);
     EXPECT_EQ(exec("function inner(a) { local s = \"str\"; local f = 1.5; dump(); }\n"
                    "function outer() { local big = 5000000000; local b = true; local n = null; local t = [1]; inner(3); }\n"
                    "outer();"),
@@ -221,12 +216,7 @@ TEST_F(SqStdLib, CallStackDump)
 
 TEST_F(SqStdLib, CallStackDumpOfDeepAndNativeFrames)
 {
-    sq_pushroottable(v);
-    sq_pushstring(v, "dump", -1);
-    sq_newclosure(v, dumpNative, 0);
-    sq_setnativeclosurename(v, -1, "dump");
-    sq_newslot(v, -3, SQFalse);
-    sq_pop(v, 1);
+    host->registerNative("dump", dumpNative);
     // every frame is listed, the locals of the ten innermost levels only (level 0 is the native dump)
     EXPECT_EQ(exec("function r(n) { if (n == 0) { dump(); return; } r(n - 1); }\nr(11);"), "null");
     const std::string deep = libtest::errorPrinted();

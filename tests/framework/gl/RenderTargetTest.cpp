@@ -34,6 +34,14 @@ std::array<bkf::Vertex, 4> quad(const glm::vec2& min, const glm::vec2& max, cons
              {{min.x, max.y}, color, {0.0f, 1.0f}}}};
 }
 
+/// Draws quad(min, max, color) into `target` as a triangle fan.
+void drawQuad(bkf::RenderTarget& target, const glm::vec2& min, const glm::vec2& max, const bkf::Color& color,
+              const bkf::RenderStates& states = {})
+{
+    const auto vertices = quad(min, max, color);
+    target.draw(bkf::PrimitiveType::TriangleFan, vertices.data(), vertices.size(), states);
+}
+
 TEST_F(RenderTargetGl, ClearFillsTheWholeTarget)
 {
     bkf::RenderTexture target({8, 4});
@@ -49,10 +57,8 @@ TEST_F(RenderTargetGl, DefaultViewPutsTheOriginTopLeftAndYGrowsDownward)
     bkf::RenderTexture target({20, 10});
     target.clear(bkf::Colors::Black);
     // Untextured draws show the vertex colours unchanged.
-    const auto red = quad({0, 0}, {5, 5}, bkf::Colors::Red);
-    target.draw(bkf::PrimitiveType::TriangleFan, red.data(), red.size());
-    const auto blue = quad({15, 5}, {20, 10}, bkf::Colors::Blue);
-    target.draw(bkf::PrimitiveType::TriangleFan, blue.data(), blue.size());
+    drawQuad(target, {0, 0}, {5, 5}, bkf::Colors::Red);
+    drawQuad(target, {15, 5}, {20, 10}, bkf::Colors::Blue);
 
     const bkf::Image image = target.captureFramebuffer(target.getHandle());
     EXPECT_TRUE(nearPixel(glPixel(image, 0, 0), {255, 0, 0, 255}));
@@ -117,8 +123,7 @@ TEST_F(RenderTargetGl, AlphaTextureIsDrawnWithTheAlphaShader)
     bkf::RenderStates states;
     states.texture = &texture;
     states.blendMode = bkf::BlendMode(bkf::BlendMode::One, bkf::BlendMode::Zero);
-    const auto vertices = quad({0, 0}, {3, 2}, bkf::Color(1.0f, 0.5f, 0.0f, 1.0f));
-    target.draw(bkf::PrimitiveType::TriangleFan, vertices.data(), vertices.size(), states);
+    drawQuad(target, {0, 0}, {3, 2}, bkf::Color(1.0f, 0.5f, 0.0f, 1.0f), states);
 
     const bkf::Image image = target.captureFramebuffer(target.getHandle());
     // Colour from the vertices, alpha from the texel; texture row 0 is at the top of the quad.
@@ -176,8 +181,7 @@ TEST_F(RenderTargetGl, EveryBlendFactorAndEquation)
         target.clear(bkf::Color(destination[0], destination[1], destination[2], destination[3]));
         bkf::RenderStates states;
         states.blendMode = mode;
-        const auto vertices = quad({0, 0}, {2, 2}, bkf::Color(source[0], source[1], source[2], source[3]));
-        target.draw(bkf::PrimitiveType::TriangleFan, vertices.data(), vertices.size(), states);
+        drawQuad(target, {0, 0}, {2, 2}, bkf::Color(source[0], source[1], source[2], source[3]), states);
 
         Rgba expected{};
         for (int c = 0; c < 4; ++c) {
@@ -203,12 +207,9 @@ TEST_F(RenderTargetGl, SwitchingTargetsAppliesEachTargetsViewport)
     large.clear(bkf::Colors::Black);
 
     // The last setView (small) happened while the large target was bound: its viewport must not leak.
-    const auto whole = quad({0, 0}, {32, 32}, bkf::Colors::White);
-    large.draw(bkf::PrimitiveType::TriangleFan, whole.data(), whole.size());
-    const auto smallWhole = quad({0, 0}, {4, 4}, bkf::Colors::White);
-    small.draw(bkf::PrimitiveType::TriangleFan, smallWhole.data(), smallWhole.size());
-    const auto red = quad({16, 16}, {32, 32}, bkf::Colors::Red);
-    large.draw(bkf::PrimitiveType::TriangleFan, red.data(), red.size());
+    drawQuad(large, {0, 0}, {32, 32}, bkf::Colors::White);
+    drawQuad(small, {0, 0}, {4, 4}, bkf::Colors::White);
+    drawQuad(large, {16, 16}, {32, 32}, bkf::Colors::Red);
 
     const bkf::Image image = large.captureFramebuffer(large.getHandle());
     EXPECT_TRUE(nearPixel(glPixel(image, 31, 0), {255, 255, 255, 255}));
@@ -244,8 +245,7 @@ TEST_F(RenderTargetGl, DrawAndClearBindTheirTarget)
     EXPECT_EQ(static_cast<unsigned int>(bound), second.getHandle());
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    const auto vertices = quad({0, 0}, {4, 4}, bkf::Colors::Red);
-    first.draw(bkf::PrimitiveType::TriangleFan, vertices.data(), vertices.size());
+    drawQuad(first, {0, 0}, {4, 4}, bkf::Colors::Red);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(static_cast<unsigned int>(bound), first.getHandle());
 }

@@ -67,38 +67,33 @@ TEST_F(SpriteGl, DrawsAPngUprightWithBlendModes)
     const bkf::Texture texture(writeQuarters());
     bkf::RenderTexture target({4, 2});
 
-    // Ordinary alpha blending over grey.
-    target.clear(bkf::Color(0.5f, 0.5f, 0.5f, 1.0f));
     bkf::Sprite sprite(texture);
-    sprite.draw(target, {});
-    bkf::Image image = target.captureFramebuffer(target.getHandle());
+    // Draws the sprite over grey with the blend mode and reads the target back.
+    const auto drawOverGrey = [&](const bkf::BlendMode& blendMode) {
+        target.clear(bkf::Color(0.5f, 0.5f, 0.5f, 1.0f));
+        bkf::RenderStates states;
+        states.blendMode = blendMode;
+        sprite.draw(target, states);
+        return target.captureFramebuffer(target.getHandle());
+    };
+
+    // Ordinary alpha blending over grey.
+    bkf::Image image = drawOverGrey(bkf::BlendMode());
     EXPECT_TRUE(nearPixel(glPixel(image, 0, 0), {255, 0, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 2, 0), {0, 0, 255, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 3, 0), {191, 191, 191, 255}, 3));
     EXPECT_TRUE(nearPixel(glPixel(image, 0, 1), {0, 0, 0, 255}));
 
     // Additive colour: grey + red.
-    target.clear(bkf::Color(0.5f, 0.5f, 0.5f, 1.0f));
-    bkf::RenderStates add;
-    add.blendMode = bkf::BlendMode(bkf::BlendMode::One, bkf::BlendMode::One);
-    sprite.draw(target, add);
-    image = target.captureFramebuffer(target.getHandle());
+    image = drawOverGrey(bkf::BlendMode(bkf::BlendMode::One, bkf::BlendMode::One));
     EXPECT_TRUE(nearPixel(glPixel(image, 0, 0), {255, 128, 128, 255}));
 
     // Multiplying: grey x green.
-    target.clear(bkf::Color(0.5f, 0.5f, 0.5f, 1.0f));
-    bkf::RenderStates multiply;
-    multiply.blendMode = bkf::BlendMode(bkf::BlendMode::DstColor, bkf::BlendMode::Zero);
-    sprite.draw(target, multiply);
-    image = target.captureFramebuffer(target.getHandle());
+    image = drawOverGrey(bkf::BlendMode(bkf::BlendMode::DstColor, bkf::BlendMode::Zero));
     EXPECT_TRUE(nearPixel(glPixel(image, 1, 0), {0, 128, 0, 255}));
 
     // Reverse subtract: destination minus source.
-    target.clear(bkf::Color(0.5f, 0.5f, 0.5f, 1.0f));
-    bkf::RenderStates subtract;
-    subtract.blendMode = bkf::BlendMode(bkf::BlendMode::One, bkf::BlendMode::One, bkf::BlendMode::ReverseSubtract);
-    sprite.draw(target, subtract);
-    image = target.captureFramebuffer(target.getHandle());
+    image = drawOverGrey(bkf::BlendMode(bkf::BlendMode::One, bkf::BlendMode::One, bkf::BlendMode::ReverseSubtract));
     EXPECT_TRUE(nearPixel(glPixel(image, 2, 0), {128, 128, 0, 0}));
 }
 
