@@ -74,6 +74,20 @@ GLuint linkProgram(const char* vertexSource, const char* fragmentSource)
     throw std::runtime_error("Error while linking program");
 }
 
+// Runs `use` with `program` in use, then puts back the program that was in use before.
+template <typename Use>
+void whileInUse(GLuint program, Use use)
+{
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    const bool switched = static_cast<GLuint>(current) != program;
+    if (switched)
+        glUseProgram(program);
+    use();
+    if (switched)
+        glUseProgram(static_cast<GLuint>(current));
+}
+
 } // namespace
 
 Shader::Shader(const char* vertexSource, const char* fragmentSource)
@@ -129,14 +143,7 @@ int Shader::getAttributeLocation(std::string_view name) const
 template <typename Setter>
 void Shader::withUniform(std::string_view name, Setter setter) const
 {
-    GLint current = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    const bool switched = static_cast<GLuint>(current) != m_program;
-    if (switched)
-        glUseProgram(m_program);
-    setter(getUniformLocation(name));
-    if (switched)
-        glUseProgram(static_cast<GLuint>(current));
+    whileInUse(m_program, [&] { setter(getUniformLocation(name)); });
 }
 
 void Shader::setUniform(std::string_view name, int value) const
@@ -217,17 +224,12 @@ void Shader::setUniform4(std::string_view name, const Color& color) const
 
 void Shader::setAttribute(std::string_view name, const glm::vec2& value) const
 {
-    GLint current = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    const bool switched = static_cast<GLuint>(current) != m_program;
-    if (switched)
-        glUseProgram(m_program);
-    // GL rejects the index -1 with an error instead of ignoring it as it does for uniforms.
-    const int location = getAttributeLocation(name);
-    if (location != -1)
-        glVertexAttrib2f(static_cast<GLuint>(location), value.x, value.y);
-    if (switched)
-        glUseProgram(static_cast<GLuint>(current));
+    whileInUse(m_program, [&] {
+        // GL rejects the index -1 with an error instead of ignoring it as it does for uniforms.
+        const int location = getAttributeLocation(name);
+        if (location != -1)
+            glVertexAttrib2f(static_cast<GLuint>(location), value.x, value.y);
+    });
 }
 
 void Shader::setUniform(std::string_view name, const Texture& texture)

@@ -8,30 +8,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-SQInteger WriteBytes(SQUserPointer up, SQUserPointer src, SQInteger size)
-{
-    Bytes* out = static_cast<Bytes*>(up);
-    const uint8_t* p = static_cast<const uint8_t*>(src);
-    out->insert(out->end(), p, p + size);
-    return size;
-}
-
-struct ByteReader {
-    const Bytes* data;
-    size_t pos = 0;
-    static SQInteger Read(SQUserPointer up, SQUserPointer dest, SQInteger size)
-    {
-        ByteReader* r = static_cast<ByteReader*>(up);
-        size_t n = std::min(static_cast<size_t>(size), r->data->size() - r->pos);
-        if (n)
-            memcpy(dest, r->data->data() + r->pos, n);
-        r->pos += n;
-        return static_cast<SQInteger>(n);
-    }
-};
-
 struct Script {
     const char* what;
     const char* source;
@@ -146,19 +122,19 @@ TEST_P(ClosureStreamRuntimeTest, CompiledCodeRoundTrips)
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, s.source, static_cast<SQInteger>(strlen(s.source)), "t.nut", SQTrue)))
         << LastError(v);
     SQInteger top = sq_gettop(v);
-    Bytes first;
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &first))) << LastError(v);
-    ASSERT_GE(first.size(), 2u);
-    EXPECT_EQ(first[0], 0xFA);
-    EXPECT_EQ(first[1], 0xFA);
+    MemoryWriter first;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &first))) << LastError(v);
+    ASSERT_GE(first.data.size(), 2u);
+    EXPECT_EQ(first.data[0], 0xFA);
+    EXPECT_EQ(first.data[1], 0xFA);
 
-    ByteReader reader{&first};
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &ByteReader::Read, &reader))) << LastError(v);
-    EXPECT_EQ(reader.pos, first.size());
+    MemoryReader reader{&first.data};
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &MemoryReader::Read, &reader))) << LastError(v);
+    EXPECT_EQ(reader.pos, first.data.size());
     EXPECT_EQ(sq_gettop(v), top + 1);
-    Bytes second;
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &second)));
-    EXPECT_EQ(second, first);
+    MemoryWriter second;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &second)));
+    EXPECT_EQ(second.data, first.data);
 
     EXPECT_EQ(Run(v), s.result); // the loaded closure
     sq_pop(v, 1);
@@ -182,14 +158,14 @@ TEST(ClosureStreamRuntime, LargeFunctionWithLineMarkers)
     sq_enabledebuginfo(v, SQTrue);
     std::string src = ManyLiterals();
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src.c_str(), static_cast<SQInteger>(src.size()), "big.nut", SQTrue)));
-    Bytes first;
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &first)));
+    MemoryWriter first;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &first)));
     sq_pop(v, 1);
-    ByteReader reader{&first};
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &ByteReader::Read, &reader)));
-    Bytes second;
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &second)));
-    EXPECT_EQ(second, first);
+    MemoryReader reader{&first.data};
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &MemoryReader::Read, &reader)));
+    MemoryWriter second;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &second)));
+    EXPECT_EQ(second.data, first.data);
     sq_pushroottable(v);
     ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)));
     SQFloat f = 0;
@@ -260,13 +236,13 @@ TEST(ClosureStreamRuntime, EveryConstructWithLineMarkers)
             sq_getstring(v, -1, &msg);
             FAIL() << (msg ? msg : "compile error");
         }
-        Bytes first;
-        ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &first)));
-        ByteReader reader{&first};
-        ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &ByteReader::Read, &reader)));
-        Bytes second;
-        ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &second)));
-        EXPECT_EQ(second, first);
+        MemoryWriter first;
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &first)));
+        MemoryReader reader{&first.data};
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, &MemoryReader::Read, &reader)));
+        MemoryWriter second;
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &second)));
+        EXPECT_EQ(second.data, first.data);
         SQInteger results[2] = {0, 0};
         for (SQInteger& r : results) {
             sq_pushroottable(v);
@@ -294,13 +270,13 @@ TEST(ClosureStreamRuntime, BadStreamPushesNothing)
     HSQUIRRELVM v = sq_open(1024);
     const char* src = "return 1;";
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, static_cast<SQInteger>(strlen(src)), "t.nut", SQTrue)));
-    Bytes stream;
-    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &WriteBytes, &stream)));
+    MemoryWriter stream;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &stream)));
     sq_pop(v, 1);
     SQInteger top = sq_gettop(v);
-    stream[2 + 8] = 4; // integer size 4
-    ByteReader reader{&stream};
-    EXPECT_TRUE(SQ_FAILED(sq_readclosure(v, &ByteReader::Read, &reader)));
+    stream.data[2 + 8] = 4; // integer size 4
+    MemoryReader reader{&stream.data};
+    EXPECT_TRUE(SQ_FAILED(sq_readclosure(v, &MemoryReader::Read, &reader)));
     EXPECT_EQ(sq_gettop(v), top);
     sq_getlasterror(v);
     const SQChar* msg = nullptr;

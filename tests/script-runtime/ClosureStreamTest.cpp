@@ -10,40 +10,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 const char kReadError[] = "io error, read function failure, the origin stream could be corrupted/trucated";
 const char kCorrupted[] = "invalid or corrupted closure stream";
-
-struct Reader {
-    const Bytes* data;
-    size_t pos = 0;
-    size_t calls = 0;
-    static SQInteger Read(SQUserPointer up, SQUserPointer dest, SQInteger size)
-    {
-        Reader* r = static_cast<Reader*>(up);
-        r->calls++;
-        size_t n = std::min(static_cast<size_t>(size), r->data->size() - r->pos);
-        if (n)
-            memcpy(dest, r->data->data() + r->pos, n);
-        r->pos += n;
-        return static_cast<SQInteger>(n);
-    }
-};
-
-struct Writer {
-    Bytes data;
-    size_t failAfter = SIZE_MAX; // bytes accepted before writes fail
-    static SQInteger Write(SQUserPointer up, SQUserPointer src, SQInteger size)
-    {
-        Writer* w = static_cast<Writer*>(up);
-        if (w->data.size() + static_cast<size_t>(size) > w->failAfter)
-            return 0;
-        const uint8_t* p = static_cast<const uint8_t*>(src);
-        w->data.insert(w->data.end(), p, p + size);
-        return size;
-    }
-};
 
 // A description of one prototype, turned into a real one by Build.
 struct ProtoSpec {
@@ -145,11 +113,11 @@ protected:
 
     Bytes Save(const SQObjectPtr& proto)
     {
-        Writer w;
+        MemoryWriter w;
         SQStream s;
         s.ss = ss;
         s.up = &w;
-        s.write = &Writer::Write;
+        s.write = &MemoryWriter::Write;
         EXPECT_TRUE(s.SaveClosure(_funcproto(proto))) << s.error;
         return w.data;
     }
@@ -157,11 +125,11 @@ protected:
     // Loads a stream; returns the error ("" on success).
     std::string Load(const Bytes& data, SQObjectPtr& out)
     {
-        Reader r{&data};
+        MemoryReader r{&data};
         SQStream s;
         s.ss = ss;
         s.up = &r;
-        s.read = &Reader::Read;
+        s.read = &MemoryReader::Read;
         if (s.LoadClosure(out))
             return "";
         return s.error;
@@ -241,11 +209,11 @@ TEST_F(ClosureStreamTest, FixedBlocksAreReadInOneCallEach)
 {
     Bytes b = Save(Build(Sample()));
     SQObjectPtr out;
-    Reader r{&b};
+    MemoryReader r{&b};
     SQStream s;
     s.ss = ss;
     s.up = &r;
-    s.read = &Reader::Read;
+    s.read = &MemoryReader::Read;
     ASSERT_TRUE(s.LoadClosure(out));
     EXPECT_EQ(r.pos, b.size());
 }
@@ -255,12 +223,12 @@ TEST_F(ClosureStreamTest, WriteFailuresStopTheSave)
     SQObjectPtr p = Build(Sample());
     Bytes full = Save(p);
     for (size_t limit : {size_t(0), size_t(3), size_t(17), full.size() / 2, full.size() - 1}) {
-        Writer w;
+        MemoryWriter w;
         w.failAfter = limit;
         SQStream s;
         s.ss = ss;
         s.up = &w;
-        s.write = &Writer::Write;
+        s.write = &MemoryWriter::Write;
         EXPECT_FALSE(s.SaveClosure(_funcproto(p)));
         EXPECT_STREQ(s.error, "io error (write function failure)");
     }
@@ -270,11 +238,11 @@ TEST_F(ClosureStreamTest, OnlyScalarsAndStringsCanBeWritten)
 {
     ProtoSpec spec;
     spec.literals = {NewTable()};
-    Writer w;
+    MemoryWriter w;
     SQStream s;
     s.ss = ss;
     s.up = &w;
-    s.write = &Writer::Write;
+    s.write = &MemoryWriter::Write;
     EXPECT_FALSE(s.SaveClosure(_funcproto(Build(spec))));
     EXPECT_STREQ(s.error, "cannot serialize a table");
 }

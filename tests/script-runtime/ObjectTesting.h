@@ -1,12 +1,15 @@
-// Test support for the runtime's object layer: an accounting allocator behind sq_vm_* and a
-// fixture that owns one shared state without a VM.
+// Test support for the runtime's object layer: an accounting allocator behind sq_vm_*, a fixture
+// that owns one shared state without a VM, and in-memory ends for the closure stream.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "sqarray.h"
 #include "sqclass.h"
@@ -138,3 +141,37 @@ inline SQObjectPtr Flt(SQFloat f)
 {
     return SQObjectPtr(f);
 }
+
+using Bytes = std::vector<uint8_t>;
+
+// Reads a closure stream from bytes in memory; at the end it hands out fewer bytes than asked for.
+struct MemoryReader {
+    const Bytes* data;
+    size_t pos = 0;
+    size_t calls = 0;
+    static SQInteger Read(SQUserPointer up, SQUserPointer dest, SQInteger size)
+    {
+        MemoryReader* r = static_cast<MemoryReader*>(up);
+        r->calls++;
+        size_t n = std::min(static_cast<size_t>(size), r->data->size() - r->pos);
+        if (n)
+            memcpy(dest, r->data->data() + r->pos, n);
+        r->pos += n;
+        return static_cast<SQInteger>(n);
+    }
+};
+
+// Writes a closure stream to bytes in memory; after failAfter bytes every write fails.
+struct MemoryWriter {
+    Bytes data;
+    size_t failAfter = SIZE_MAX;
+    static SQInteger Write(SQUserPointer up, SQUserPointer src, SQInteger size)
+    {
+        MemoryWriter* w = static_cast<MemoryWriter*>(up);
+        if (w->data.size() + static_cast<size_t>(size) > w->failAfter)
+            return 0;
+        const uint8_t* p = static_cast<const uint8_t*>(src);
+        w->data.insert(w->data.end(), p, p + size);
+        return size;
+    }
+};

@@ -27,7 +27,6 @@ void GlTestContext::ensure()
     // The window is found again by its id, never through a kept pointer: another test in the same
     // process may have shut SDL down (a bkf::Window does at its end), which destroys the window, and
     // SDL may have been started again since, handing the same id to a window of its own.
-
     if (windowId != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         SDL_Window* window = SDL_GetWindowFromID(windowId);
         if (window && SDL_GetWindowData(window, Tag) == context) {

@@ -24,8 +24,17 @@ class SpriteGl : public brelk::testing::GlTest
 {
 };
 
+/// Each test starts with the fixture font loaded.
 class TextGl : public brelk::testing::GlTest
 {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        font.loadFromFile(brelk::testing::writeFixtureFont(brelk::testing::makeTestDirectory()).fnt);
+    }
+
+    bkf::FntFont font;
 };
 
 /// A 4 x 2 PNG: top row red, green, blue, half-transparent white; bottom row black, ..., opaque white.
@@ -141,9 +150,6 @@ TEST_F(SpriteGl, RenderTextureDrawnIntoAnother)
 
 TEST_F(TextGl, DrawsTheFixtureFont)
 {
-    const auto fixture = brelk::testing::writeFixtureFont(brelk::testing::makeTestDirectory());
-    bkf::FntFont font;
-    font.loadFromFile(fixture.fnt);
     ASSERT_NE(font.getTexture(0), nullptr);
     EXPECT_EQ(font.getTexture(0)->getSize(), glm::ivec2(64, 64));
 
@@ -172,9 +178,6 @@ TEST_F(TextGl, DrawsTheFixtureFont)
 
 TEST_F(TextGl, OwnTransformComesBeforeTheStates)
 {
-    const auto fixture = brelk::testing::writeFixtureFont(brelk::testing::makeTestDirectory());
-    bkf::FntFont font;
-    font.loadFromFile(fixture.fnt);
     bkf::Text text(L"I", font, 8);
     text.getTransform().setScale({2, 2});
     bkf::RenderStates states;
@@ -193,9 +196,6 @@ TEST_F(TextGl, OwnTransformComesBeforeTheStates)
 
 TEST_F(TextGl, ShowsItsBounds)
 {
-    const auto fixture = brelk::testing::writeFixtureFont(brelk::testing::makeTestDirectory());
-    bkf::FntFont font;
-    font.loadFromFile(fixture.fnt);
     bkf::Text text(L".", font, 8);
     text.setColor(bkf::Colors::Lime);
     text.showTextBounds(true);
