@@ -127,61 +127,10 @@ void SQVM::Mark(SQCollectable** chain)
 
 // ---- stack accessors ----------------------------------------------------------------------------
 
-void SQVM::CheckStackAccess(SQInteger n) const
+void SQVM::ThrowStackAccess(SQInteger n) const
 {
-    SQInteger size = static_cast<SQInteger>(stack.size());
-    if (n < 0 || n >= size) {
-        throw std::out_of_range("Stack of the VM accessed with n=" + std::to_string(n) +
-                                " and stacksize=" + std::to_string(size));
-    }
-}
-
-void SQVM::Push(const SQObjectPtr& o)
-{
-    CheckStackAccess(top + 1);
-    stack[static_cast<SQUnsignedInteger>(top++)] = o;
-}
-
-void SQVM::PushNull()
-{
-    CheckStackAccess(top + 1);
-    stack[static_cast<SQUnsignedInteger>(top++)].Null();
-}
-
-void SQVM::Pop()
-{
-    CheckStackAccess(top - 1);
-    stack[static_cast<SQUnsignedInteger>(--top)].Null();
-}
-
-void SQVM::Pop(SQInteger n)
-{
-    for (SQInteger i = 0; i < n; i++)
-        Pop();
-}
-
-SQObjectPtr& SQVM::PopGet()
-{
-    CheckStackAccess(top - 1);
-    return stack[static_cast<SQUnsignedInteger>(--top)];
-}
-
-SQObjectPtr& SQVM::Top()
-{
-    CheckStackAccess(top - 1);
-    return stack[static_cast<SQUnsignedInteger>(top - 1)];
-}
-
-SQObjectPtr& SQVM::GetUp(SQInteger n)
-{
-    CheckStackAccess(top + n);
-    return stack[static_cast<SQUnsignedInteger>(top + n)];
-}
-
-SQObjectPtr& SQVM::GetAt(SQInteger n)
-{
-    CheckStackAccess(n);
-    return stack[static_cast<SQUnsignedInteger>(n)];
+    throw std::out_of_range("Stack of the VM accessed with n=" + std::to_string(n) +
+                            " and stacksize=" + std::to_string(static_cast<SQInteger>(stack.size())));
 }
 
 void SQVM::Remove(SQInteger n)
@@ -891,72 +840,97 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
         arg1 = cur->opW;                                                                           \
         goto* kHandlers[cur->op];                                                                  \
     } while (0)
-    // one entry for every byte value: instructions outside the set leave the loop too
+    // One entry for every byte value, in opcode order; instructions this loop does not run, and
+    // bytes outside the set, leave it.
+    static_assert(SQ_OPCODE_COUNT == 61, "the handler table lists every opcode");
     static const void* const kHandlers[256] = {
-        &&L_OP_LINE, &&L_OP_LOAD_LITERAL, &&L_OP_LOAD_INT, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_OP_CALL, &&L_OP_PREP_CALL,
-        &&L_OP_PREP_CALL_LITERAL, &&L_OP_GET_LITERAL, &&L_OP_MOVE, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_OP_ADD, &&L_OP_SUB, &&L_OP_MUL,
-        &&L_OP_DIV, &&L_OP_MOD, &&L_OP_BITWISE, &&L_OP_RETURN,
-        &&L_BAIL, &&L_BAIL, &&L_OP_LOAD_BOOL, &&L_BAIL,
-        &&L_OP_JUMP, &&L_OP_JUMP_CMP, &&L_OP_JUMP_IF_FALSE, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_OP_COMPOUND_ARITH,
-        &&L_BAIL, &&L_OP_INC_LOCAL, &&L_BAIL, &&L_OP_POST_INC_LOCAL,
-        &&L_OP_CMP, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
-        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_OP_LINE, // OP_LINE
+        &&L_OP_LOAD_LITERAL, // OP_LOAD_LITERAL
+        &&L_OP_LOAD_INT, // OP_LOAD_INT
+        &&L_BAIL, // OP_LOAD_FLOAT
+        &&L_BAIL, // OP_LOAD_LITERAL2
+        &&L_BAIL, // OP_TAIL_CALL
+        &&L_OP_CALL, // OP_CALL
+        &&L_OP_PREP_CALL, // OP_PREP_CALL
+        &&L_OP_PREP_CALL_LITERAL, // OP_PREP_CALL_LITERAL
+        &&L_OP_GET_LITERAL, // OP_GET_LITERAL
+        &&L_OP_MOVE, // OP_MOVE
+        &&L_BAIL, // OP_NEW_SLOT
+        &&L_BAIL, // OP_DELETE_SLOT
+        &&L_BAIL, // OP_SET
+        &&L_BAIL, // OP_GET
+        &&L_BAIL, // OP_EQ
+        &&L_BAIL, // OP_NE
+        &&L_OP_ADD, // OP_ADD
+        &&L_OP_SUB, // OP_SUB
+        &&L_OP_MUL, // OP_MUL
+        &&L_OP_DIV, // OP_DIV
+        &&L_OP_MOD, // OP_MOD
+        &&L_OP_BITWISE, // OP_BITWISE
+        &&L_OP_RETURN, // OP_RETURN
+        &&L_BAIL, // OP_LOAD_NULLS
+        &&L_BAIL, // OP_LOAD_ROOT
+        &&L_OP_LOAD_BOOL, // OP_LOAD_BOOL
+        &&L_BAIL, // OP_MOVE2
+        &&L_OP_JUMP, // OP_JUMP
+        &&L_OP_JUMP_CMP, // OP_JUMP_CMP
+        &&L_OP_JUMP_IF_FALSE, // OP_JUMP_IF_FALSE
+        &&L_BAIL, // OP_SET_OUTER
+        &&L_OP_GET_OUTER, // OP_GET_OUTER
+        &&L_BAIL, // OP_NEW_OBJECT
+        &&L_BAIL, // OP_APPEND_ARRAY
+        &&L_OP_COMPOUND_ARITH, // OP_COMPOUND_ARITH
+        &&L_BAIL, // OP_INC
+        &&L_OP_INC_LOCAL, // OP_INC_LOCAL
+        &&L_BAIL, // OP_POST_INC
+        &&L_OP_POST_INC_LOCAL, // OP_POST_INC_LOCAL
+        &&L_OP_CMP, // OP_CMP
+        &&L_BAIL, // OP_EXISTS
+        &&L_BAIL, // OP_INSTANCE_OF
+        &&L_BAIL, // OP_AND
+        &&L_BAIL, // OP_OR
+        &&L_BAIL, // OP_NEG
+        &&L_BAIL, // OP_NOT
+        &&L_BAIL, // OP_BIT_NOT
+        &&L_BAIL, // OP_CLOSURE
+        &&L_BAIL, // OP_YIELD
+        &&L_BAIL, // OP_RESUME
+        &&L_BAIL, // OP_FOREACH
+        &&L_BAIL, // OP_POST_FOREACH
+        &&L_BAIL, // OP_CLONE
+        &&L_BAIL, // OP_TYPEOF
+        &&L_BAIL, // OP_PUSH_TRAP
+        &&L_BAIL, // OP_POP_TRAP
+        &&L_BAIL, // OP_THROW
+        &&L_BAIL, // OP_NEW_SLOT_ATTRS
+        &&L_BAIL, // OP_GET_BASE
+        &&L_BAIL, // OP_CLOSE_OUTERS
+        // every byte above the set
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL,
     };
     const SQInstruction* cur;
     SQInteger arg0, arg1;
@@ -1107,6 +1081,12 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             R(arg0)._unVal.nInteger = res;
             DISPATCH();
         }
+        L_OP_GET_OUTER: {
+            const SQOuter* o = _outer(_closure(v->currentFrame->closure)->_outervalues[arg1]);
+            if (!StoreCopy(R(arg0), *(o->_valptr)))
+                return ip - 1;
+            DISPATCH();
+        }
         L_OP_GET_LITERAL: {
             bool writable;
             const SQObjectPtr* slot = FindSlot(R(cur->opB), literals[arg1], writable);
@@ -1183,7 +1163,10 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
         L_OP_RETURN: {
             // what Return and LeaveFrame do for a frame that returns into a script caller
             SQVM::CallInfo* frame = v->currentFrame;
-            if (frame->isRoot || frame->generator || hooked || v->openOuters || v->callStackSize < 2)
+            // open outer values are kept in falling stack order: the first one tells whether any
+            // of them lives in this frame (those are closed on the way out)
+            if (frame->isRoot || frame->generator || hooked || v->callStackSize < 2 ||
+                (v->openOuters && v->openOuters->_idx >= v->stackBase))
                 return ip - 1;
             const SQInteger callerBase = v->stackBase - frame->prevStackBase;
             const SQInteger callerTop = callerBase + frame->prevTop;
