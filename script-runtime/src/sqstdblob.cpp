@@ -15,19 +15,7 @@ namespace {
 SQUserPointer blobTag() { return reinterpret_cast<SQUserPointer>(SQSTD_BLOB_TYPE_TAG); }
 
 // The blob of the instance at index 1, or nullptr with the error raised.
-SQBlob* getBlob(HSQUIRRELVM v)
-{
-    SQBlob* self = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, reinterpret_cast<SQUserPointer*>(&self), blobTag()))) {
-        sq_throwerror(v, "invalid type tag");
-        return nullptr;
-    }
-    if (!self || !self->IsValid()) {
-        sq_throwerror(v, "the blob is invalid");
-        return nullptr;
-    }
-    return self;
-}
+SQBlob* getBlob(HSQUIRRELVM v) { return getValidInstance<SQBlob>(v, blobTag(), "the blob is invalid"); }
 
 #define SETUP_BLOB(v)                \
     SQBlob* self = getBlob(v);       \

@@ -11,6 +11,24 @@
 // Declares the class `name` derived from the stream class, with the type tag, the methods and the
 // global functions, in the table on top of the stack; the class is kept in the registry under
 // regName.
+// The object of type T (a stream) behind the instance at index 1 when the instance carries
+// `typetag`; otherwise nullptr with the error raised: "invalid type tag", or `invalid` when the
+// instance holds no object or one that is no longer valid.
+template <typename T>
+T* getValidInstance(HSQUIRRELVM v, SQUserPointer typetag, const SQChar* invalid)
+{
+    T* self = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, reinterpret_cast<SQUserPointer*>(&self), typetag))) {
+        sq_throwerror(v, "invalid type tag");
+        return nullptr;
+    }
+    if (!self || !self->IsValid()) {
+        sq_throwerror(v, invalid);
+        return nullptr;
+    }
+    return self;
+}
+
 SQRESULT declare_stream(HSQUIRRELVM v, const SQChar* name, SQUserPointer typetag, const SQChar* regName,
                         const SQRegFunction* methods, const SQRegFunction* globals);
 
