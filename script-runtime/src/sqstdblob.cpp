@@ -14,6 +14,15 @@ namespace {
 
 SQUserPointer blobTag() { return reinterpret_cast<SQUserPointer>(SQSTD_BLOB_TYPE_TAG); }
 
+// The blob of the instance at `idx`, or nullptr when there is none; raises no error.
+SQBlob* blobAt(HSQUIRRELVM v, SQInteger idx)
+{
+    SQBlob* blob = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, idx, reinterpret_cast<SQUserPointer*>(&blob), blobTag())))
+        return nullptr;
+    return blob;
+}
+
 // The blob of the instance at index 1, or nullptr with the error raised.
 SQBlob* getBlob(HSQUIRRELVM v) { return getValidInstance<SQBlob>(v, blobTag(), "the blob is invalid"); }
 
@@ -146,9 +155,8 @@ SQInteger _blob_constructor(HSQUIRRELVM v)
 
 SQInteger _blob__cloned(HSQUIRRELVM v)
 {
-    SQBlob* other = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 2, reinterpret_cast<SQUserPointer*>(&other), blobTag())) || !other)
-        return sq_throwerror(v, "cannot clone blob");
+    SQBlob* other = blobAt(v, 2);
+    if (!other) return sq_throwerror(v, "cannot clone blob");
     SQBlob* thisone = newBlob(other->Len());
     if (other->Len() > 0) std::memcpy(thisone->GetBuf(), other->GetBuf(), static_cast<size_t>(thisone->Len()));
     return adoptBlob(v, thisone, "cannot clone blob");
@@ -231,18 +239,16 @@ extern "C" {
 
 SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer* ptr)
 {
-    SQBlob* blob = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, idx, reinterpret_cast<SQUserPointer*>(&blob), blobTag())) || !blob)
-        return SQ_ERROR;
+    SQBlob* blob = blobAt(v, idx);
+    if (!blob) return SQ_ERROR;
     *ptr = blob->GetBuf();
     return SQ_OK;
 }
 
 SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx)
 {
-    SQBlob* blob = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, idx, reinterpret_cast<SQUserPointer*>(&blob), blobTag())) || !blob)
-        return -1;
+    SQBlob* blob = blobAt(v, idx);
+    if (!blob) return -1;
     return blob->Len();
 }
 
@@ -255,11 +261,11 @@ SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
         sq_remove(v, -2); // the registry
         sq_push(v, 1);
         sq_pushinteger(v, size);
-        SQBlob* blob = nullptr;
-        if (SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse)) &&
-            SQ_SUCCEEDED(sq_getinstanceup(v, -1, reinterpret_cast<SQUserPointer*>(&blob), blobTag())) && blob) {
-            sq_remove(v, -2); // the class
-            return blob->GetBuf();
+        if (SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse))) {
+            if (SQBlob* blob = blobAt(v, -1)) {
+                sq_remove(v, -2); // the class
+                return blob->GetBuf();
+            }
         }
     }
     sq_settop(v, top);
