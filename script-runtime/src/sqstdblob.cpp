@@ -117,40 +117,14 @@ SQInteger _blob__typeof(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger blobReleaseHook(SQUserPointer p, SQInteger /*size*/)
-{
-    SQBlob* self = static_cast<SQBlob*>(p);
-    self->~SQBlob();
-    sq_free(self, sizeof(SQBlob));
-    return 1;
-}
-
 SQBlob* newBlob(SQInteger size) { return new (sq_malloc(sizeof(SQBlob))) SQBlob(size); }
-
-void deleteBlob(SQBlob* b)
-{
-    b->~SQBlob();
-    sq_free(b, sizeof(SQBlob));
-}
-
-// Makes `b` the data of the instance being constructed (stack slot 1), freed with it; when that
-// fails, frees `b` and throws `error`.
-SQInteger adoptBlob(HSQUIRRELVM v, SQBlob* b, const SQChar* error)
-{
-    if (SQ_FAILED(sq_setinstanceup(v, 1, b))) {
-        deleteBlob(b);
-        return sq_throwerror(v, error);
-    }
-    sq_setreleasehook(v, 1, blobReleaseHook);
-    return 0;
-}
 
 SQInteger _blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
     if (sq_gettop(v) >= 2) sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
-    return adoptBlob(v, newBlob(size), "cannot create blob");
+    return adoptInstanceData(v, newBlob(size), "cannot create blob");
 }
 
 SQInteger _blob__cloned(HSQUIRRELVM v)
@@ -159,7 +133,7 @@ SQInteger _blob__cloned(HSQUIRRELVM v)
     if (!other) return sq_throwerror(v, "cannot clone blob");
     SQBlob* thisone = newBlob(other->Len());
     if (other->Len() > 0) std::memcpy(thisone->GetBuf(), other->GetBuf(), static_cast<size_t>(thisone->Len()));
-    return adoptBlob(v, thisone, "cannot clone blob");
+    return adoptInstanceData(v, thisone, "cannot clone blob");
 }
 
 const SQRegFunction _blob_methods[] = {
