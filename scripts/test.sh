@@ -5,6 +5,7 @@
 #
 #   BRELK_SANITIZE=0  skips the sanitizer pass
 #   BRELK_FUZZ=0      skips the bounded fuzz runs (they need clang)
+#   BRELK_FUZZ_SECONDS  run time of each fuzz target (default 25)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +37,8 @@ if [ "${BRELK_FUZZ:-1}" != "0" ] && command -v clang++ >/dev/null 2>&1; then
   if [ -n "$(find tests/fuzz -name '*.cpp' -print -quit)" ]; then
     echo "== fuzz targets (clang, bounded runs)"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBRELK_BUILD_FUZZ=ON -DBRELK_BUILD_TESTS=ON -DBRELK_BUILD_BENCH=OFF
+      -DBRELK_BUILD_FUZZ=ON -DBRELK_BUILD_TESTS=ON -DBRELK_BUILD_BENCH=OFF \
+      -DBRELK_FUZZ_SECONDS="${BRELK_FUZZ_SECONDS:-25}"
     cmake --build build-fuzz -j "$JOBS" --target brelk_fuzz_all
     ctest --test-dir build-fuzz --output-on-failure -j "$JOBS" -L fuzz
   fi
