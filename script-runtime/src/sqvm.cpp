@@ -884,82 +884,155 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
     const SQObjectPtr* literals = v->currentFrame->literals;
     const bool hooked = v->debugHookEnabled;
 #define R(a) base[(a)]
-    for (;;) {
-        const SQInstruction& inst = *ip++;
-        const SQInteger arg0 = inst.opA;
-        const SQInteger arg1 = inst.opW;
-        switch (inst.op) {
-        case OP_LINE:
+#define DISPATCH()                                                                                 \
+    do {                                                                                           \
+        cur = ip++;                                                                                \
+        arg0 = cur->opA;                                                                           \
+        arg1 = cur->opW;                                                                           \
+        goto* kHandlers[cur->op];                                                                  \
+    } while (0)
+    // one entry for every byte value: instructions outside the set leave the loop too
+    static const void* const kHandlers[256] = {
+        &&L_OP_LINE, &&L_OP_LOAD_LITERAL, &&L_OP_LOAD_INT, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_OP_CALL, &&L_OP_PREP_CALL,
+        &&L_OP_PREP_CALL_LITERAL, &&L_OP_GET_LITERAL, &&L_OP_MOVE, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_OP_ADD, &&L_OP_SUB, &&L_OP_MUL,
+        &&L_OP_DIV, &&L_OP_MOD, &&L_OP_BITWISE, &&L_OP_RETURN,
+        &&L_BAIL, &&L_BAIL, &&L_OP_LOAD_BOOL, &&L_BAIL,
+        &&L_OP_JUMP, &&L_OP_JUMP_CMP, &&L_OP_JUMP_IF_FALSE, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_OP_COMPOUND_ARITH,
+        &&L_BAIL, &&L_OP_INC_LOCAL, &&L_BAIL, &&L_OP_POST_INC_LOCAL,
+        &&L_OP_CMP, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+    };
+    const SQInstruction* cur;
+    SQInteger arg0, arg1;
+    DISPATCH();
+
+        L_OP_LINE:
             if (hooked)
                 return ip - 1;
-            continue;
-        case OP_LOAD_LITERAL:
+            DISPATCH();
+        L_OP_LOAD_LITERAL:
             if (!StoreCopy(R(arg0), literals[arg1]))
                 return ip - 1;
-            continue;
-        case OP_LOAD_INT:
+            DISPATCH();
+        L_OP_LOAD_INT:
             if (!StoreInteger(R(arg0), arg1))
                 return ip - 1;
-            continue;
-        case OP_LOAD_BOOL:
+            DISPATCH();
+        L_OP_LOAD_BOOL:
             if (!StoreBool(R(arg0), arg1 != 0))
                 return ip - 1;
-            continue;
-        case OP_MOVE:
+            DISPATCH();
+        L_OP_MOVE:
             if (!StoreCopy(R(arg0), R(arg1)))
                 return ip - 1;
-            continue;
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL: {
-            const SQObjectPtr& o1 = R(inst.opB);
+            DISPATCH();
+        L_OP_ADD:
+        L_OP_SUB:
+        L_OP_MUL: {
+            const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
             const SQInteger tmask = sq_type(o1) | sq_type(o2);
             if (tmask == OT_INTEGER) {
                 const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(o1));
                 const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(o2));
-                const SQUnsignedInteger r = inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b);
+                const SQUnsignedInteger r = cur->op == OP_ADD ? a + b : (cur->op == OP_SUB ? a - b : a * b);
                 if (!StoreInteger(R(arg0), static_cast<SQInteger>(r)))
                     return ip - 1;
-                continue;
+                DISPATCH();
             }
             if ((tmask & ~static_cast<SQInteger>(_RT_INTEGER)) == OT_FLOAT) {
                 const SQFloat a = tofloat(o1);
                 const SQFloat b = tofloat(o2);
-                if (!StoreFloat(R(arg0), inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b)))
+                if (!StoreFloat(R(arg0), cur->op == OP_ADD ? a + b : (cur->op == OP_SUB ? a - b : a * b)))
                     return ip - 1;
-                continue;
+                DISPATCH();
             }
             return ip - 1;
         }
-        case OP_DIV: {
-            const SQObjectPtr& o1 = R(inst.opB);
+        L_OP_DIV: {
+            const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
             if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
                 const SQInteger a = _integer(o1), b = _integer(o2);
                 if (b != 0 && !(b == -1 && a == INT64_MIN) && StoreInteger(R(arg0), a / b))
-                    continue;
+                    DISPATCH();
             }
             return ip - 1;
         }
-        case OP_MOD: {
-            const SQObjectPtr& o1 = R(inst.opB);
+        L_OP_MOD: {
+            const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
             if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER && _integer(o2) != 0) {
                 const SQInteger b = _integer(o2);
                 if (StoreInteger(R(arg0), (b == -1) ? SQInteger(0) : _integer(o1) % b))
-                    continue;
+                    DISPATCH();
             }
             return ip - 1;
         }
-        case OP_BITWISE: {
-            const SQObjectPtr& o1 = R(inst.opB);
+        L_OP_BITWISE: {
+            const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
             if (sq_type(o1) != OT_INTEGER || sq_type(o2) != OT_INTEGER)
                 return ip - 1;
             const SQInteger i1 = _integer(o1), i2 = _integer(o2);
             SQInteger res;
-            switch (inst.opC) {
+            switch (cur->opC) {
             case BITWISE_AND: res = i1 & i2; break;
             case BITWISE_OR: res = i1 | i2; break;
             case BITWISE_XOR: res = i1 ^ i2; break;
@@ -967,65 +1040,88 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             }
             if (!StoreInteger(R(arg0), res))
                 return ip - 1;
-            continue;
+            DISPATCH();
         }
-        case OP_JUMP:
+        L_OP_JUMP:
             ip += arg1;
-            continue;
-        case OP_JUMP_CMP: {
+            DISPATCH();
+        L_OP_JUMP_CMP: {
             SQInteger c;
             bool truth;
-            if (!FastCompare(R(inst.opB), R(arg0), c) || !CompareResult(inst.opC, c, truth))
+            if (!FastCompare(R(cur->opB), R(arg0), c) || !CompareResult(cur->opC, c, truth))
                 return ip - 1;
             if (!truth)
                 ip += arg1;
-            continue;
+            DISPATCH();
         }
-        case OP_JUMP_IF_FALSE:
+        L_OP_JUMP_IF_FALSE:
             if (IsFalseValue(R(arg0)))
                 ip += arg1;
-            continue;
-        case OP_CMP: {
+            DISPATCH();
+        L_OP_CMP: {
             SQInteger c;
             bool truth;
-            if (!FastCompare(R(inst.opB), R(arg1), c) || !CompareResult(inst.opC, c, truth) ||
+            if (!FastCompare(R(cur->opB), R(arg1), c) || !CompareResult(cur->opC, c, truth) ||
                 !StoreBool(R(arg0), truth))
                 return ip - 1;
-            continue;
+            DISPATCH();
         }
-        case OP_INC_LOCAL: {
+        L_OP_INC_LOCAL: {
             SQObjectPtr& a = R(arg1);
             if (sq_type(a) != OT_INTEGER)
                 return ip - 1;
             _integer(a) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(_integer(a)) +
-                                                 static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
-            continue;
+                                                 static_cast<SQUnsignedInteger>(static_cast<signed char>(cur->opC)));
+            DISPATCH();
         }
-        case OP_POST_INC_LOCAL: {
+        L_OP_POST_INC_LOCAL: {
             if (sq_type(R(arg1)) != OT_INTEGER)
                 return ip - 1;
             const SQInteger old = _integer(R(arg1));
             if (!StoreInteger(R(arg0), old))
                 return ip - 1;
             _integer(R(arg1)) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(old) +
-                                                       static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
-            continue;
+                                                       static_cast<SQUnsignedInteger>(static_cast<signed char>(cur->opC)));
+            DISPATCH();
         }
-        case OP_GET_LITERAL: {
+        L_OP_COMPOUND_ARITH: {
+            // an integer slot of a table or an instance field, changed in place
+            const SQUnsignedInteger w = static_cast<SQUnsignedInteger>(static_cast<SQUnsignedInteger32>(arg1));
+            const SQInteger selfidx = static_cast<SQInteger>((w & 0xFFFF0000u) >> 16);
+            const SQInteger validx = static_cast<SQInteger>(w & 0x0000FFFFu);
+            const SQInteger op = cur->opC;
+            const SQObjectPtr& incr = R(validx);
+            if ((op != '+' && op != '-' && op != '*') || sq_type(incr) != OT_INTEGER)
+                return ip - 1;
+            bool writable = false;
+            SQObjectPtr* slot = FindSlot(R(selfidx), R(cur->opB), writable);
+            if (!slot || !writable || sq_type(*slot) != OT_INTEGER)
+                return ip - 1;
+            const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(*slot));
+            const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(incr));
+            const SQInteger res = static_cast<SQInteger>(op == '+' ? a + b : (op == '-' ? a - b : a * b));
+            if (!DropKeptRef(R(arg0)))
+                return ip - 1;
+            _integer(*slot) = res;
+            R(arg0)._type = OT_INTEGER;
+            R(arg0)._unVal.nInteger = res;
+            DISPATCH();
+        }
+        L_OP_GET_LITERAL: {
             bool writable;
-            const SQObjectPtr* slot = FindSlot(R(inst.opB), literals[arg1], writable);
+            const SQObjectPtr* slot = FindSlot(R(cur->opB), literals[arg1], writable);
             if (!slot || !StoreCopy(R(arg0), _realval(*slot)))
                 return ip - 1;
-            continue;
+            DISPATCH();
         }
-        case OP_PREP_CALL:
-        case OP_PREP_CALL_LITERAL: {
+        L_OP_PREP_CALL:
+        L_OP_PREP_CALL_LITERAL: {
             // the callee into A and the object (B) into C
-            const SQInteger arg2 = inst.opB, arg3 = inst.opC;
+            const SQInteger arg2 = cur->opB, arg3 = cur->opC;
             if (arg0 == arg3)
                 return ip - 1;
             bool writable;
-            const SQObjectPtr& key = inst.op == OP_PREP_CALL_LITERAL ? literals[arg1] : R(arg1);
+            const SQObjectPtr& key = cur->op == OP_PREP_CALL_LITERAL ? literals[arg1] : R(arg1);
             const SQObjectPtr* slot = FindSlot(R(arg2), key, writable);
             if (!slot)
                 return ip - 1;
@@ -1044,17 +1140,17 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             R(arg3)._unVal = self._unVal;
             R(arg0)._type = found._type;
             R(arg0)._unVal = found._unVal;
-            continue;
+            DISPATCH();
         }
-        case OP_CALL: {
+        L_OP_CALL: {
             const SQObjectPtr& fn = R(arg1);
             if (sq_type(fn) != OT_CLOSURE)
                 return ip - 1;
             SQClosure* callee = _closure(fn);
             SQFunctionProto* func = callee->_function;
-            const SQInteger newBase = v->stackBase + inst.opB;
+            const SQInteger newBase = v->stackBase + cur->opB;
             const SQInteger newTop = newBase + func->_stacksize;
-            if (func->_nparameters != inst.opC || func->_varparams || func->_bgenerator || callee->_env || hooked ||
+            if (func->_nparameters != cur->opC || func->_varparams || func->_bgenerator || callee->_env || hooked ||
                 newTop + MIN_STACK_OVERHEAD > static_cast<SQInteger>(v->stack.size()) ||
                 v->callStackSize >= v->callStackCapacity || v->callStackSize >= MAX_CALL_FRAMES)
                 return ip - 1;
@@ -1064,13 +1160,13 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             // the same frame StartCall makes for this call
             v->currentFrame->ip = ip;
             v->callStackSize++;
-            frame->prevStackBase = static_cast<SQInt32>(inst.opB);
+            frame->prevStackBase = static_cast<SQInt32>(cur->opB);
             frame->prevTop = static_cast<SQInt32>(v->top - v->stackBase);
             frame->trapCount = 0;
             frame->callCount = 1;
             frame->generator = nullptr;
             frame->isRoot = SQFalse;
-            frame->target = static_cast<SQInt32>(static_cast<signed char>(inst.opA));
+            frame->target = static_cast<SQInt32>(static_cast<signed char>(cur->opA));
             frame->ip = func->_instructions;
             frame->literals = func->_literals;
             frame->closure._type = OT_CLOSURE;
@@ -1082,9 +1178,9 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             base = &v->stack[static_cast<SQUnsignedInteger>(newBase)];
             literals = func->_literals;
             ip = func->_instructions;
-            continue;
+            DISPATCH();
         }
-        case OP_RETURN: {
+        L_OP_RETURN: {
             // what Return and LeaveFrame do for a frame that returns into a script caller
             SQVM::CallInfo* frame = v->currentFrame;
             if (frame->isRoot || frame->generator || hooked || v->openOuters || v->callStackSize < 2)
@@ -1130,12 +1226,11 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             base = &v->stack[static_cast<SQUnsignedInteger>(callerBase)];
             literals = v->currentFrame->literals;
             ip = v->currentFrame->ip;
-            continue;
+            DISPATCH();
         }
-        default:
+        L_BAIL:
             return ip - 1;
-        }
-    }
+#undef DISPATCH
 #undef R
 }
 
