@@ -86,14 +86,6 @@ SQInteger _file__typeof(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger fileReleaseHook(SQUserPointer p, SQInteger /*size*/)
-{
-    SQFile* self = static_cast<SQFile*>(p);
-    self->~SQFile();
-    sq_free(self, sizeof(SQFile));
-    return 1;
-}
-
 SQInteger _file_constructor(HSQUIRRELVM v)
 {
     SQFILE newf = nullptr;
@@ -110,14 +102,7 @@ SQInteger _file_constructor(HSQUIRRELVM v)
     } else {
         return sq_throwerror(v, "wrong parameter");
     }
-    SQFile* f = new (sq_malloc(sizeof(SQFile))) SQFile(newf, owns);
-    if (SQ_FAILED(sq_setinstanceup(v, 1, f))) {
-        f->~SQFile();
-        sq_free(f, sizeof(SQFile));
-        return sq_throwerror(v, "cannot create file");
-    }
-    sq_setreleasehook(v, 1, fileReleaseHook);
-    return 0;
+    return adoptInstanceData(v, new (sq_malloc(sizeof(SQFile))) SQFile(newf, owns), "cannot create file");
 }
 
 SQInteger _file_close(HSQUIRRELVM v)
