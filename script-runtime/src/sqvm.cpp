@@ -956,29 +956,29 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             if (!StoreCopy(R(arg0), R(arg1)))
                 return ip - 1;
             DISPATCH();
-        L_OP_ADD:
-        L_OP_SUB:
-        L_OP_MUL: {
-            const SQObjectPtr& o1 = R(cur->opB);
-            const SQObjectPtr& o2 = R(arg1);
-            const SQInteger tmask = sq_type(o1) | sq_type(o2);
-            if (tmask == OT_INTEGER) {
-                const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(o1));
-                const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(o2));
-                const SQUnsignedInteger r = cur->op == OP_ADD ? a + b : (cur->op == OP_SUB ? a - b : a * b);
-                if (!StoreInteger(R(arg0), static_cast<SQInteger>(r)))
-                    return ip - 1;
-                DISPATCH();
-            }
-            if ((tmask & ~static_cast<SQInteger>(_RT_INTEGER)) == OT_FLOAT) {
-                const SQFloat a = tofloat(o1);
-                const SQFloat b = tofloat(o2);
-                if (!StoreFloat(R(arg0), cur->op == OP_ADD ? a + b : (cur->op == OP_SUB ? a - b : a * b)))
-                    return ip - 1;
-                DISPATCH();
-            }
-            return ip - 1;
-        }
+#define QUICK_ARITH(label, op)                                                                     \
+    label : {                                                                                      \
+        const SQObjectPtr& o1 = R(cur->opB);                                                       \
+        const SQObjectPtr& o2 = R(arg1);                                                           \
+        const SQInteger tmask = sq_type(o1) | sq_type(o2);                                         \
+        if (tmask == OT_INTEGER) {                                                                 \
+            const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(o1));              \
+            const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(o2));              \
+            if (!StoreInteger(R(arg0), static_cast<SQInteger>(a op b)))                            \
+                return ip - 1;                                                                     \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        if ((tmask & ~static_cast<SQInteger>(_RT_INTEGER)) == OT_FLOAT) {                          \
+            if (!StoreFloat(R(arg0), tofloat(o1) op tofloat(o2)))                                  \
+                return ip - 1;                                                                     \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        return ip - 1;                                                                             \
+    }
+        QUICK_ARITH(L_OP_ADD, +)
+        QUICK_ARITH(L_OP_SUB, -)
+        QUICK_ARITH(L_OP_MUL, *)
+#undef QUICK_ARITH
         L_OP_DIV: {
             const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
@@ -1020,10 +1020,24 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             ip += arg1;
             DISPATCH();
         L_OP_JUMP_CMP: {
-            SQInteger c;
+            const SQObjectPtr& o1 = R(cur->opB);
+            const SQObjectPtr& o2 = R(arg0);
             bool truth;
-            if (!FastCompare(R(cur->opB), R(arg0), c) || !CompareResult(cur->opC, c, truth))
-                return ip - 1;
+            if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
+                const SQInteger a = _integer(o1), b = _integer(o2);
+                switch (cur->opC) {
+                case CMP_LESS: truth = a < b; break;
+                case CMP_LESS_EQUAL: truth = a <= b; break;
+                case CMP_GREATER: truth = a > b; break;
+                case CMP_GREATER_EQUAL: truth = a >= b; break;
+                default: return ip - 1;
+                }
+            }
+            else {
+                SQInteger c;
+                if (!FastCompare(o1, o2, c) || !CompareResult(cur->opC, c, truth))
+                    return ip - 1;
+            }
             if (!truth)
                 ip += arg1;
             DISPATCH();
