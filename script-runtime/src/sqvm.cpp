@@ -767,21 +767,29 @@ private:
 // delegates, metamethods, default delegates or the root table: null when the key is not stored
 // there or self is of another kind (the general lookup decides then). Read it through _realval.
 // The pointer is good until anything runs that can change self.
-inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key, bool& writable)
+// Keys are mostly strings: their hash is stored, so that case skips the general hash.
+inline SQHash SlotHash(const SQTable* t, const SQObjectPtr& key)
+{
+    return sq_type(key) == OT_STRING ? (_string(key)->_hash & static_cast<SQHash>(t->NodeCount() - 1))
+                                     : t->MainPosition(key);
+}
+
+__attribute__((always_inline)) inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key,
+                                                            bool& writable)
 {
     if (sq_type(key) == OT_NULL)
         return nullptr;
     switch (sq_type(self)) {
     case OT_TABLE: {
         SQTable* t = _table(self);
-        auto* n = t->_Get(key, t->MainPosition(key));
+        auto* n = t->_Get(key, SlotHash(t, key));
         writable = true;
         return n ? &n->val : nullptr;
     }
     case OT_INSTANCE: {
         SQInstance* inst = _instance(self);
         SQTable* members = inst->_class->_members;
-        auto* n = members->_Get(key, members->MainPosition(key));
+        auto* n = members->_Get(key, SlotHash(members, key));
         if (!n)
             return nullptr;
         writable = _isfield(n->val) != 0;
@@ -789,7 +797,7 @@ inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key, bo
     }
     case OT_CLASS: {
         SQClass* cls = _class(self);
-        auto* n = cls->_members->_Get(key, cls->_members->MainPosition(key));
+        auto* n = cls->_members->_Get(key, SlotHash(cls->_members, key));
         if (!n)
             return nullptr;
         writable = false;
