@@ -14,20 +14,17 @@ namespace {
 
 SQUserPointer blobTag() { return reinterpret_cast<SQUserPointer>(SQSTD_BLOB_TYPE_TAG); }
 
-// The blob of the instance at index 1, or nullptr with the error raised.
-SQBlob* getBlob(HSQUIRRELVM v)
+// The blob of the instance at `idx`, or nullptr when there is none; raises no error.
+SQBlob* blobAt(HSQUIRRELVM v, SQInteger idx)
 {
-    SQBlob* self = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, reinterpret_cast<SQUserPointer*>(&self), blobTag()))) {
-        sq_throwerror(v, "invalid type tag");
+    SQBlob* blob = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, idx, reinterpret_cast<SQUserPointer*>(&blob), blobTag())))
         return nullptr;
-    }
-    if (!self || !self->IsValid()) {
-        sq_throwerror(v, "the blob is invalid");
-        return nullptr;
-    }
-    return self;
+    return blob;
 }
+
+// The blob of the instance at index 1, or nullptr with the error raised.
+SQBlob* getBlob(HSQUIRRELVM v) { return getValidInstance<SQBlob>(v, blobTag(), "the blob is invalid"); }
 
 #define SETUP_BLOB(v)                \
     SQBlob* self = getBlob(v);       \
@@ -120,54 +117,23 @@ SQInteger _blob__typeof(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger blobReleaseHook(SQUserPointer p, SQInteger /*size*/)
-{
-    SQBlob* self = static_cast<SQBlob*>(p);
-    self->~SQBlob();
-    sq_free(self, sizeof(SQBlob));
-    return 1;
-}
-
 SQBlob* newBlob(SQInteger size) { return new (sq_malloc(sizeof(SQBlob))) SQBlob(size); }
-
-void deleteBlob(SQBlob* b)
-{
-    b->~SQBlob();
-    sq_free(b, sizeof(SQBlob));
-}
-
-// Makes `b` the data of the instance being constructed (stack slot 1), freed with it, and frees the
-// blob that a second construction replaces. Only an instance of a blob class that holds nothing else
-// can take it; otherwise frees `b` and throws `error`.
-SQInteger adoptBlob(HSQUIRRELVM v, SQBlob* b, const SQChar* error)
-{
-    SQUserPointer old = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, &old, blobTag())) ||
-        (old && sq_getreleasehook(v, 1) != blobReleaseHook) || SQ_FAILED(sq_setinstanceup(v, 1, b))) {
-        deleteBlob(b);
-        return sq_throwerror(v, error);
-    }
-    sq_setreleasehook(v, 1, blobReleaseHook);
-    if (old) deleteBlob(static_cast<SQBlob*>(old));
-    return 0;
-}
 
 SQInteger _blob_constructor(HSQUIRRELVM v)
 {
     SQInteger size = 0;
     if (sq_gettop(v) >= 2) sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
-    return adoptBlob(v, newBlob(size), "cannot create blob");
+    return adoptInstanceData(v, newBlob(size), blobTag(), "cannot create blob");
 }
 
 SQInteger _blob__cloned(HSQUIRRELVM v)
 {
-    SQBlob* other = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 2, reinterpret_cast<SQUserPointer*>(&other), blobTag())) || !other)
-        return sq_throwerror(v, "cannot clone blob");
+    SQBlob* other = blobAt(v, 2);
+    if (!other) return sq_throwerror(v, "cannot clone blob");
     SQBlob* thisone = newBlob(other->Len());
     if (other->Len() > 0) std::memcpy(thisone->GetBuf(), other->GetBuf(), static_cast<size_t>(thisone->Len()));
-    return adoptBlob(v, thisone, "cannot clone blob");
+    return adoptInstanceData(v, thisone, blobTag(), "cannot clone blob");
 }
 
 const SQRegFunction _blob_methods[] = {
@@ -247,18 +213,16 @@ extern "C" {
 
 SQRESULT sqstd_getblob(HSQUIRRELVM v, SQInteger idx, SQUserPointer* ptr)
 {
-    SQBlob* blob = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, idx, reinterpret_cast<SQUserPointer*>(&blob), blobTag())) || !blob)
-        return SQ_ERROR;
+    SQBlob* blob = blobAt(v, idx);
+    if (!blob) return SQ_ERROR;
     *ptr = blob->GetBuf();
     return SQ_OK;
 }
 
 SQInteger sqstd_getblobsize(HSQUIRRELVM v, SQInteger idx)
 {
-    SQBlob* blob = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, idx, reinterpret_cast<SQUserPointer*>(&blob), blobTag())) || !blob)
-        return -1;
+    SQBlob* blob = blobAt(v, idx);
+    if (!blob) return -1;
     return blob->Len();
 }
 
@@ -271,11 +235,11 @@ SQUserPointer sqstd_createblob(HSQUIRRELVM v, SQInteger size)
         sq_remove(v, -2); // the registry
         sq_push(v, 1);
         sq_pushinteger(v, size);
-        SQBlob* blob = nullptr;
-        if (SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse)) &&
-            SQ_SUCCEEDED(sq_getinstanceup(v, -1, reinterpret_cast<SQUserPointer*>(&blob), blobTag())) && blob) {
-            sq_remove(v, -2); // the class
-            return blob->GetBuf();
+        if (SQ_SUCCEEDED(sq_call(v, 2, SQTrue, SQFalse))) {
+            if (SQBlob* blob = blobAt(v, -1)) {
+                sq_remove(v, -2); // the class
+                return blob->GetBuf();
+            }
         }
     }
     sq_settop(v, top);

@@ -86,14 +86,6 @@ SQInteger _file__typeof(HSQUIRRELVM v)
     return 1;
 }
 
-SQInteger fileReleaseHook(SQUserPointer p, SQInteger /*size*/)
-{
-    SQFile* self = static_cast<SQFile*>(p);
-    self->~SQFile();
-    sq_free(self, sizeof(SQFile));
-    return 1;
-}
-
 SQInteger _file_constructor(HSQUIRRELVM v)
 {
     SQFILE newf = nullptr;
@@ -110,18 +102,8 @@ SQInteger _file_constructor(HSQUIRRELVM v)
     } else {
         return sq_throwerror(v, "wrong parameter");
     }
-    SQFile* f = new (sq_malloc(sizeof(SQFile))) SQFile(newf, owns);
-    // Only an instance of a file class that holds nothing else takes the file; the file that a second
-    // construction replaces is closed.
-    SQUserPointer old = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, &old, fileTag())) ||
-        (old && sq_getreleasehook(v, 1) != fileReleaseHook) || SQ_FAILED(sq_setinstanceup(v, 1, f))) {
-        fileReleaseHook(f, 0);
-        return sq_throwerror(v, "cannot create file");
-    }
-    sq_setreleasehook(v, 1, fileReleaseHook);
-    if (old) fileReleaseHook(old, 0);
-    return 0;
+    return adoptInstanceData(v, new (sq_malloc(sizeof(SQFile))) SQFile(newf, owns), fileTag(),
+                             "cannot create file");
 }
 
 SQInteger _file_close(HSQUIRRELVM v)

@@ -13,17 +13,8 @@ namespace {
 // The stream object of the instance at index 1, or nullptr with the error raised.
 SQStream* getStream(HSQUIRRELVM v)
 {
-    SQStream* self = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, reinterpret_cast<SQUserPointer*>(&self),
-                                   reinterpret_cast<SQUserPointer>(static_cast<SQUnsignedInteger>(SQSTD_STREAM_TYPE_TAG))))) {
-        sq_throwerror(v, "invalid type tag");
-        return nullptr;
-    }
-    if (!self || !self->IsValid()) {
-        sq_throwerror(v, "the stream is invalid");
-        return nullptr;
-    }
-    return self;
+    const auto tag = reinterpret_cast<SQUserPointer>(static_cast<SQUnsignedInteger>(SQSTD_STREAM_TYPE_TAG));
+    return getValidInstance<SQStream>(v, tag, "the stream is invalid");
 }
 
 #define SETUP_STREAM(v)                  \

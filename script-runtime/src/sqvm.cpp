@@ -127,61 +127,10 @@ void SQVM::Mark(SQCollectable** chain)
 
 // ---- stack accessors ----------------------------------------------------------------------------
 
-void SQVM::CheckStackAccess(SQInteger n) const
+void SQVM::ThrowStackAccess(SQInteger n) const
 {
-    SQInteger size = static_cast<SQInteger>(stack.size());
-    if (n < 0 || n >= size) {
-        throw std::out_of_range("Stack of the VM accessed with n=" + std::to_string(n) +
-                                " and stacksize=" + std::to_string(size));
-    }
-}
-
-void SQVM::Push(const SQObjectPtr& o)
-{
-    CheckStackAccess(top + 1);
-    stack[static_cast<SQUnsignedInteger>(top++)] = o;
-}
-
-void SQVM::PushNull()
-{
-    CheckStackAccess(top + 1);
-    stack[static_cast<SQUnsignedInteger>(top++)].Null();
-}
-
-void SQVM::Pop()
-{
-    CheckStackAccess(top - 1);
-    stack[static_cast<SQUnsignedInteger>(--top)].Null();
-}
-
-void SQVM::Pop(SQInteger n)
-{
-    for (SQInteger i = 0; i < n; i++)
-        Pop();
-}
-
-SQObjectPtr& SQVM::PopGet()
-{
-    CheckStackAccess(top - 1);
-    return stack[static_cast<SQUnsignedInteger>(--top)];
-}
-
-SQObjectPtr& SQVM::Top()
-{
-    CheckStackAccess(top - 1);
-    return stack[static_cast<SQUnsignedInteger>(top - 1)];
-}
-
-SQObjectPtr& SQVM::GetUp(SQInteger n)
-{
-    CheckStackAccess(top + n);
-    return stack[static_cast<SQUnsignedInteger>(top + n)];
-}
-
-SQObjectPtr& SQVM::GetAt(SQInteger n)
-{
-    CheckStackAccess(n);
-    return stack[static_cast<SQUnsignedInteger>(n)];
+    throw std::out_of_range("Stack of the VM accessed with n=" + std::to_string(n) +
+                            " and stacksize=" + std::to_string(static_cast<SQInteger>(stack.size())));
 }
 
 void SQVM::Remove(SQInteger n)
@@ -818,21 +767,29 @@ private:
 // delegates, metamethods, default delegates or the root table: null when the key is not stored
 // there or self is of another kind (the general lookup decides then). Read it through _realval.
 // The pointer is good until anything runs that can change self.
-inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key, bool& writable)
+// Keys are mostly strings: their hash is stored, so that case skips the general hash.
+inline SQHash SlotHash(const SQTable* t, const SQObjectPtr& key)
+{
+    return sq_type(key) == OT_STRING ? (_string(key)->_hash & static_cast<SQHash>(t->NodeCount() - 1))
+                                     : t->MainPosition(key);
+}
+
+__attribute__((always_inline)) inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key,
+                                                            bool& writable)
 {
     if (sq_type(key) == OT_NULL)
         return nullptr;
     switch (sq_type(self)) {
     case OT_TABLE: {
         SQTable* t = _table(self);
-        auto* n = t->_Get(key, t->MainPosition(key));
+        auto* n = t->_Get(key, SlotHash(t, key));
         writable = true;
         return n ? &n->val : nullptr;
     }
     case OT_INSTANCE: {
         SQInstance* inst = _instance(self);
         SQTable* members = inst->_class->_members;
-        auto* n = members->_Get(key, members->MainPosition(key));
+        auto* n = members->_Get(key, SlotHash(members, key));
         if (!n)
             return nullptr;
         writable = _isfield(n->val) != 0;
@@ -840,7 +797,7 @@ inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key, bo
     }
     case OT_CLASS: {
         SQClass* cls = _class(self);
-        auto* n = cls->_members->_Get(key, cls->_members->MainPosition(key));
+        auto* n = cls->_members->_Get(key, SlotHash(cls->_members, key));
         if (!n)
             return nullptr;
         writable = false;
@@ -884,82 +841,180 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
     const SQObjectPtr* literals = v->currentFrame->literals;
     const bool hooked = v->debugHookEnabled;
 #define R(a) base[(a)]
-    for (;;) {
-        const SQInstruction& inst = *ip++;
-        const SQInteger arg0 = inst.opA;
-        const SQInteger arg1 = inst.opW;
-        switch (inst.op) {
-        case OP_LINE:
+#define DISPATCH()                                                                                 \
+    do {                                                                                           \
+        cur = ip++;                                                                                \
+        arg0 = cur->opA;                                                                           \
+        arg1 = cur->opW;                                                                           \
+        goto* kHandlers[cur->op];                                                                  \
+    } while (0)
+    // One entry for every byte value, in opcode order; instructions this loop does not run, and
+    // bytes outside the set, leave it.
+    static_assert(SQ_OPCODE_COUNT == 61, "the handler table lists every opcode");
+    static const void* const kHandlers[256] = {
+        &&L_OP_LINE, // OP_LINE
+        &&L_OP_LOAD_LITERAL, // OP_LOAD_LITERAL
+        &&L_OP_LOAD_INT, // OP_LOAD_INT
+        &&L_BAIL, // OP_LOAD_FLOAT
+        &&L_BAIL, // OP_LOAD_LITERAL2
+        &&L_BAIL, // OP_TAIL_CALL
+        &&L_OP_CALL, // OP_CALL
+        &&L_OP_PREP_CALL, // OP_PREP_CALL
+        &&L_OP_PREP_CALL_LITERAL, // OP_PREP_CALL_LITERAL
+        &&L_OP_GET_LITERAL, // OP_GET_LITERAL
+        &&L_OP_MOVE, // OP_MOVE
+        &&L_BAIL, // OP_NEW_SLOT
+        &&L_BAIL, // OP_DELETE_SLOT
+        &&L_BAIL, // OP_SET
+        &&L_BAIL, // OP_GET
+        &&L_BAIL, // OP_EQ
+        &&L_BAIL, // OP_NE
+        &&L_OP_ADD, // OP_ADD
+        &&L_OP_SUB, // OP_SUB
+        &&L_OP_MUL, // OP_MUL
+        &&L_OP_DIV, // OP_DIV
+        &&L_OP_MOD, // OP_MOD
+        &&L_OP_BITWISE, // OP_BITWISE
+        &&L_OP_RETURN, // OP_RETURN
+        &&L_BAIL, // OP_LOAD_NULLS
+        &&L_BAIL, // OP_LOAD_ROOT
+        &&L_OP_LOAD_BOOL, // OP_LOAD_BOOL
+        &&L_BAIL, // OP_MOVE2
+        &&L_OP_JUMP, // OP_JUMP
+        &&L_OP_JUMP_CMP, // OP_JUMP_CMP
+        &&L_OP_JUMP_IF_FALSE, // OP_JUMP_IF_FALSE
+        &&L_BAIL, // OP_SET_OUTER
+        &&L_OP_GET_OUTER, // OP_GET_OUTER
+        &&L_BAIL, // OP_NEW_OBJECT
+        &&L_BAIL, // OP_APPEND_ARRAY
+        &&L_OP_COMPOUND_ARITH, // OP_COMPOUND_ARITH
+        &&L_BAIL, // OP_INC
+        &&L_OP_INC_LOCAL, // OP_INC_LOCAL
+        &&L_BAIL, // OP_POST_INC
+        &&L_OP_POST_INC_LOCAL, // OP_POST_INC_LOCAL
+        &&L_OP_CMP, // OP_CMP
+        &&L_BAIL, // OP_EXISTS
+        &&L_BAIL, // OP_INSTANCE_OF
+        &&L_BAIL, // OP_AND
+        &&L_BAIL, // OP_OR
+        &&L_BAIL, // OP_NEG
+        &&L_BAIL, // OP_NOT
+        &&L_BAIL, // OP_BIT_NOT
+        &&L_BAIL, // OP_CLOSURE
+        &&L_BAIL, // OP_YIELD
+        &&L_BAIL, // OP_RESUME
+        &&L_BAIL, // OP_FOREACH
+        &&L_BAIL, // OP_POST_FOREACH
+        &&L_BAIL, // OP_CLONE
+        &&L_BAIL, // OP_TYPEOF
+        &&L_BAIL, // OP_PUSH_TRAP
+        &&L_BAIL, // OP_POP_TRAP
+        &&L_BAIL, // OP_THROW
+        &&L_BAIL, // OP_NEW_SLOT_ATTRS
+        &&L_BAIL, // OP_GET_BASE
+        &&L_BAIL, // OP_CLOSE_OUTERS
+        // every byte above the set
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL, &&L_BAIL,
+        &&L_BAIL, &&L_BAIL, &&L_BAIL,
+    };
+    const SQInstruction* cur;
+    SQInteger arg0, arg1;
+    DISPATCH();
+
+        L_OP_LINE:
             if (hooked)
                 return ip - 1;
-            continue;
-        case OP_LOAD_LITERAL:
+            DISPATCH();
+        L_OP_LOAD_LITERAL:
             if (!StoreCopy(R(arg0), literals[arg1]))
                 return ip - 1;
-            continue;
-        case OP_LOAD_INT:
+            DISPATCH();
+        L_OP_LOAD_INT:
             if (!StoreInteger(R(arg0), arg1))
                 return ip - 1;
-            continue;
-        case OP_LOAD_BOOL:
+            DISPATCH();
+        L_OP_LOAD_BOOL:
             if (!StoreBool(R(arg0), arg1 != 0))
                 return ip - 1;
-            continue;
-        case OP_MOVE:
+            DISPATCH();
+        L_OP_MOVE:
             if (!StoreCopy(R(arg0), R(arg1)))
                 return ip - 1;
-            continue;
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL: {
-            const SQObjectPtr& o1 = R(inst.opB);
-            const SQObjectPtr& o2 = R(arg1);
-            const SQInteger tmask = sq_type(o1) | sq_type(o2);
-            if (tmask == OT_INTEGER) {
-                const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(o1));
-                const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(o2));
-                const SQUnsignedInteger r = inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b);
-                if (!StoreInteger(R(arg0), static_cast<SQInteger>(r)))
-                    return ip - 1;
-                continue;
-            }
-            if ((tmask & ~static_cast<SQInteger>(_RT_INTEGER)) == OT_FLOAT) {
-                const SQFloat a = tofloat(o1);
-                const SQFloat b = tofloat(o2);
-                if (!StoreFloat(R(arg0), inst.op == OP_ADD ? a + b : (inst.op == OP_SUB ? a - b : a * b)))
-                    return ip - 1;
-                continue;
-            }
-            return ip - 1;
-        }
-        case OP_DIV: {
-            const SQObjectPtr& o1 = R(inst.opB);
+            DISPATCH();
+#define QUICK_ARITH(label, op)                                                                     \
+    label : {                                                                                      \
+        const SQObjectPtr& o1 = R(cur->opB);                                                       \
+        const SQObjectPtr& o2 = R(arg1);                                                           \
+        const SQInteger tmask = sq_type(o1) | sq_type(o2);                                         \
+        if (tmask == OT_INTEGER) {                                                                 \
+            const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(o1));              \
+            const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(o2));              \
+            if (!StoreInteger(R(arg0), static_cast<SQInteger>(a op b)))                            \
+                return ip - 1;                                                                     \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        if ((tmask & ~static_cast<SQInteger>(_RT_INTEGER)) == OT_FLOAT) {                          \
+            if (!StoreFloat(R(arg0), tofloat(o1) op tofloat(o2)))                                  \
+                return ip - 1;                                                                     \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        return ip - 1;                                                                             \
+    }
+        QUICK_ARITH(L_OP_ADD, +)
+        QUICK_ARITH(L_OP_SUB, -)
+        QUICK_ARITH(L_OP_MUL, *)
+#undef QUICK_ARITH
+        L_OP_DIV: {
+            const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
             if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
                 const SQInteger a = _integer(o1), b = _integer(o2);
                 if (b != 0 && !(b == -1 && a == INT64_MIN) && StoreInteger(R(arg0), a / b))
-                    continue;
+                    DISPATCH();
             }
             return ip - 1;
         }
-        case OP_MOD: {
-            const SQObjectPtr& o1 = R(inst.opB);
+        L_OP_MOD: {
+            const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
             if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER && _integer(o2) != 0) {
                 const SQInteger b = _integer(o2);
                 if (StoreInteger(R(arg0), (b == -1) ? SQInteger(0) : _integer(o1) % b))
-                    continue;
+                    DISPATCH();
             }
             return ip - 1;
         }
-        case OP_BITWISE: {
-            const SQObjectPtr& o1 = R(inst.opB);
+        L_OP_BITWISE: {
+            const SQObjectPtr& o1 = R(cur->opB);
             const SQObjectPtr& o2 = R(arg1);
             if (sq_type(o1) != OT_INTEGER || sq_type(o2) != OT_INTEGER)
                 return ip - 1;
             const SQInteger i1 = _integer(o1), i2 = _integer(o2);
             SQInteger res;
-            switch (inst.opC) {
+            switch (cur->opC) {
             case BITWISE_AND: res = i1 & i2; break;
             case BITWISE_OR: res = i1 | i2; break;
             case BITWISE_XOR: res = i1 ^ i2; break;
@@ -967,65 +1022,108 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             }
             if (!StoreInteger(R(arg0), res))
                 return ip - 1;
-            continue;
+            DISPATCH();
         }
-        case OP_JUMP:
+        L_OP_JUMP:
             ip += arg1;
-            continue;
-        case OP_JUMP_CMP: {
-            SQInteger c;
+            DISPATCH();
+        L_OP_JUMP_CMP: {
+            const SQObjectPtr& o1 = R(cur->opB);
+            const SQObjectPtr& o2 = R(arg0);
             bool truth;
-            if (!FastCompare(R(inst.opB), R(arg0), c) || !CompareResult(inst.opC, c, truth))
-                return ip - 1;
+            if (sq_type(o1) == OT_INTEGER && sq_type(o2) == OT_INTEGER) {
+                const SQInteger a = _integer(o1), b = _integer(o2);
+                switch (cur->opC) {
+                case CMP_LESS: truth = a < b; break;
+                case CMP_LESS_EQUAL: truth = a <= b; break;
+                case CMP_GREATER: truth = a > b; break;
+                case CMP_GREATER_EQUAL: truth = a >= b; break;
+                default: return ip - 1;
+                }
+            }
+            else {
+                SQInteger c;
+                if (!FastCompare(o1, o2, c) || !CompareResult(cur->opC, c, truth))
+                    return ip - 1;
+            }
             if (!truth)
                 ip += arg1;
-            continue;
+            DISPATCH();
         }
-        case OP_JUMP_IF_FALSE:
+        L_OP_JUMP_IF_FALSE:
             if (IsFalseValue(R(arg0)))
                 ip += arg1;
-            continue;
-        case OP_CMP: {
+            DISPATCH();
+        L_OP_CMP: {
             SQInteger c;
             bool truth;
-            if (!FastCompare(R(inst.opB), R(arg1), c) || !CompareResult(inst.opC, c, truth) ||
+            if (!FastCompare(R(cur->opB), R(arg1), c) || !CompareResult(cur->opC, c, truth) ||
                 !StoreBool(R(arg0), truth))
                 return ip - 1;
-            continue;
+            DISPATCH();
         }
-        case OP_INC_LOCAL: {
+        L_OP_INC_LOCAL: {
             SQObjectPtr& a = R(arg1);
             if (sq_type(a) != OT_INTEGER)
                 return ip - 1;
             _integer(a) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(_integer(a)) +
-                                                 static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
-            continue;
+                                                 static_cast<SQUnsignedInteger>(static_cast<signed char>(cur->opC)));
+            DISPATCH();
         }
-        case OP_POST_INC_LOCAL: {
+        L_OP_POST_INC_LOCAL: {
             if (sq_type(R(arg1)) != OT_INTEGER)
                 return ip - 1;
             const SQInteger old = _integer(R(arg1));
             if (!StoreInteger(R(arg0), old))
                 return ip - 1;
             _integer(R(arg1)) = static_cast<SQInteger>(static_cast<SQUnsignedInteger>(old) +
-                                                       static_cast<SQUnsignedInteger>(static_cast<signed char>(inst.opC)));
-            continue;
+                                                       static_cast<SQUnsignedInteger>(static_cast<signed char>(cur->opC)));
+            DISPATCH();
         }
-        case OP_GET_LITERAL: {
+        L_OP_COMPOUND_ARITH: {
+            // an integer slot of a table or an instance field, changed in place
+            const SQUnsignedInteger w = static_cast<SQUnsignedInteger>(static_cast<SQUnsignedInteger32>(arg1));
+            const SQInteger selfidx = static_cast<SQInteger>((w & 0xFFFF0000u) >> 16);
+            const SQInteger validx = static_cast<SQInteger>(w & 0x0000FFFFu);
+            const SQInteger op = cur->opC;
+            const SQObjectPtr& incr = R(validx);
+            if ((op != '+' && op != '-' && op != '*') || sq_type(incr) != OT_INTEGER)
+                return ip - 1;
+            bool writable = false;
+            SQObjectPtr* slot = FindSlot(R(selfidx), R(cur->opB), writable);
+            if (!slot || !writable || sq_type(*slot) != OT_INTEGER)
+                return ip - 1;
+            const SQUnsignedInteger a = static_cast<SQUnsignedInteger>(_integer(*slot));
+            const SQUnsignedInteger b = static_cast<SQUnsignedInteger>(_integer(incr));
+            const SQInteger res = static_cast<SQInteger>(op == '+' ? a + b : (op == '-' ? a - b : a * b));
+            if (!DropKeptRef(R(arg0)))
+                return ip - 1;
+            _integer(*slot) = res;
+            R(arg0)._type = OT_INTEGER;
+            R(arg0)._unVal.nInteger = res;
+            DISPATCH();
+        }
+        L_OP_GET_OUTER: {
+            const SQOuter* o = _outer(_closure(v->currentFrame->closure)->_outervalues[arg1]);
+            if (!StoreCopy(R(arg0), *(o->_valptr)))
+                return ip - 1;
+            DISPATCH();
+        }
+        L_OP_GET_LITERAL: {
             bool writable;
-            const SQObjectPtr* slot = FindSlot(R(inst.opB), literals[arg1], writable);
+            const SQObjectPtr* slot = FindSlot(R(cur->opB), literals[arg1], writable);
             if (!slot || !StoreCopy(R(arg0), _realval(*slot)))
                 return ip - 1;
-            continue;
+            DISPATCH();
         }
-        case OP_PREP_CALL:
-        case OP_PREP_CALL_LITERAL: {
+        L_OP_PREP_CALL:
+        L_OP_PREP_CALL_LITERAL: {
             // the callee into A and the object (B) into C
-            const SQInteger arg2 = inst.opB, arg3 = inst.opC;
+            const SQInteger arg2 = cur->opB, arg3 = cur->opC;
             if (arg0 == arg3)
                 return ip - 1;
             bool writable;
-            const SQObjectPtr& key = inst.op == OP_PREP_CALL_LITERAL ? literals[arg1] : R(arg1);
+            const SQObjectPtr& key = cur->op == OP_PREP_CALL_LITERAL ? literals[arg1] : R(arg1);
             const SQObjectPtr* slot = FindSlot(R(arg2), key, writable);
             if (!slot)
                 return ip - 1;
@@ -1044,17 +1142,17 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             R(arg3)._unVal = self._unVal;
             R(arg0)._type = found._type;
             R(arg0)._unVal = found._unVal;
-            continue;
+            DISPATCH();
         }
-        case OP_CALL: {
+        L_OP_CALL: {
             const SQObjectPtr& fn = R(arg1);
             if (sq_type(fn) != OT_CLOSURE)
                 return ip - 1;
             SQClosure* callee = _closure(fn);
             SQFunctionProto* func = callee->_function;
-            const SQInteger newBase = v->stackBase + inst.opB;
+            const SQInteger newBase = v->stackBase + cur->opB;
             const SQInteger newTop = newBase + func->_stacksize;
-            if (func->_nparameters != inst.opC || func->_varparams || func->_bgenerator || callee->_env || hooked ||
+            if (func->_nparameters != cur->opC || func->_varparams || func->_bgenerator || callee->_env || hooked ||
                 newTop + MIN_STACK_OVERHEAD > static_cast<SQInteger>(v->stack.size()) ||
                 v->callStackSize >= v->callStackCapacity || v->callStackSize >= MAX_CALL_FRAMES)
                 return ip - 1;
@@ -1064,13 +1162,13 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             // the same frame StartCall makes for this call
             v->currentFrame->ip = ip;
             v->callStackSize++;
-            frame->prevStackBase = static_cast<SQInt32>(inst.opB);
+            frame->prevStackBase = static_cast<SQInt32>(cur->opB);
             frame->prevTop = static_cast<SQInt32>(v->top - v->stackBase);
             frame->trapCount = 0;
             frame->callCount = 1;
             frame->generator = nullptr;
             frame->isRoot = SQFalse;
-            frame->target = static_cast<SQInt32>(static_cast<signed char>(inst.opA));
+            frame->target = static_cast<SQInt32>(static_cast<signed char>(cur->opA));
             frame->ip = func->_instructions;
             frame->literals = func->_literals;
             frame->closure._type = OT_CLOSURE;
@@ -1082,12 +1180,15 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             base = &v->stack[static_cast<SQUnsignedInteger>(newBase)];
             literals = func->_literals;
             ip = func->_instructions;
-            continue;
+            DISPATCH();
         }
-        case OP_RETURN: {
+        L_OP_RETURN: {
             // what Return and LeaveFrame do for a frame that returns into a script caller
             SQVM::CallInfo* frame = v->currentFrame;
-            if (frame->isRoot || frame->generator || hooked || v->openOuters || v->callStackSize < 2)
+            // open outer values are kept in falling stack order: the first one tells whether any
+            // of them lives in this frame (those are closed on the way out)
+            if (frame->isRoot || frame->generator || hooked || v->callStackSize < 2 ||
+                (v->openOuters && v->openOuters->_idx >= v->stackBase))
                 return ip - 1;
             const SQInteger callerBase = v->stackBase - frame->prevStackBase;
             const SQInteger callerTop = callerBase + frame->prevTop;
@@ -1130,12 +1231,11 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             base = &v->stack[static_cast<SQUnsignedInteger>(callerBase)];
             literals = v->currentFrame->literals;
             ip = v->currentFrame->ip;
-            continue;
+            DISPATCH();
         }
-        default:
+        L_BAIL:
             return ip - 1;
-        }
-    }
+#undef DISPATCH
 #undef R
 }
 

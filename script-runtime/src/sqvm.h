@@ -124,16 +124,44 @@ struct SQVM : public SQCollectable {
   void Release() override;
 
   // Stack accessors: each one (Remove included) checks the index against the stack.
-  void CheckStackAccess(SQInteger n) const;
-  void Pop();
-  void Pop(SQInteger n);
+  void CheckStackAccess(SQInteger n) const {
+    if (n < 0 || n >= static_cast<SQInteger>(stack.size()))
+      ThrowStackAccess(n);
+  }
+  [[noreturn]] void ThrowStackAccess(SQInteger n) const;
+  void Pop() {
+    CheckStackAccess(top - 1);
+    stack[static_cast<SQUnsignedInteger>(--top)].Null();
+  }
+  void Pop(SQInteger n) {
+    for (SQInteger i = 0; i < n; i++)
+      Pop();
+  }
   void Remove(SQInteger n);
-  void Push(const SQObjectPtr& o);
-  void PushNull();
-  SQObjectPtr& Top();
-  SQObjectPtr& PopGet();
-  SQObjectPtr& GetUp(SQInteger n);
-  SQObjectPtr& GetAt(SQInteger n);
+  void Push(const SQObjectPtr& o) {
+    CheckStackAccess(top + 1);
+    stack[static_cast<SQUnsignedInteger>(top++)] = o;
+  }
+  void PushNull() {
+    CheckStackAccess(top + 1);
+    stack[static_cast<SQUnsignedInteger>(top++)].Null();
+  }
+  SQObjectPtr& Top() {
+    CheckStackAccess(top - 1);
+    return stack[static_cast<SQUnsignedInteger>(top - 1)];
+  }
+  SQObjectPtr& PopGet() {
+    CheckStackAccess(top - 1);
+    return stack[static_cast<SQUnsignedInteger>(--top)];
+  }
+  SQObjectPtr& GetUp(SQInteger n) {
+    CheckStackAccess(top + n);
+    return stack[static_cast<SQUnsignedInteger>(top + n)];
+  }
+  SQObjectPtr& GetAt(SQInteger n) {
+    CheckStackAccess(n);
+    return stack[static_cast<SQUnsignedInteger>(n)];
+  }
 
   SQObjectPtrVec stack;
   SQInteger top = 0;

@@ -81,6 +81,29 @@ std::string ManyLiterals()
     return src + "return (t.k299 + t.k0 + t.k150) * 2;";
 }
 
+std::string LastError(HSQUIRRELVM v)
+{
+    sq_getlasterror(v);
+    const SQChar* s = nullptr;
+    std::string msg = SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s ? s : "(no message)";
+    sq_pop(v, 1);
+    return msg;
+}
+
+// Calls the closure on top with the root table as this; leaves the stack as it was.
+SQInteger RunClosure(HSQUIRRELVM v)
+{
+    sq_pushroottable(v);
+    if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) {
+        ADD_FAILURE() << "call failed: " << LastError(v);
+        return -1;
+    }
+    SQInteger r = -1;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &r)));
+    sq_pop(v, 1);
+    return r;
+}
+
 class ClosureStreamRuntimeTest : public ::testing::TestWithParam<Script> {
 protected:
     void SetUp() override { CountingAllocator::Install(); }
@@ -89,29 +112,6 @@ protected:
         EXPECT_EQ(CountingAllocator::LiveBlocks(), 0u) << "blocks left after sq_close";
         EXPECT_EQ(CountingAllocator::SizeErrorCount(), 0u);
         CountingAllocator::Uninstall();
-    }
-
-    static std::string LastError(HSQUIRRELVM v)
-    {
-        sq_getlasterror(v);
-        const SQChar* s = nullptr;
-        std::string msg = SQ_SUCCEEDED(sq_getstring(v, -1, &s)) && s ? s : "(no message)";
-        sq_pop(v, 1);
-        return msg;
-    }
-
-    // Calls the closure on top with the root table as this; leaves the stack as it was.
-    static SQInteger Run(HSQUIRRELVM v)
-    {
-        sq_pushroottable(v);
-        if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) {
-            ADD_FAILURE() << "call failed: " << LastError(v);
-            return -1;
-        }
-        SQInteger r = -1;
-        EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &r)));
-        sq_pop(v, 1);
-        return r;
     }
 };
 
@@ -136,9 +136,9 @@ TEST_P(ClosureStreamRuntimeTest, CompiledCodeRoundTrips)
     ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &second)));
     EXPECT_EQ(second.data, first.data);
 
-    EXPECT_EQ(Run(v), s.result); // the loaded closure
+    EXPECT_EQ(RunClosure(v), s.result); // the loaded closure
     sq_pop(v, 1);
-    EXPECT_EQ(Run(v), s.result); // the compiled one
+    EXPECT_EQ(RunClosure(v), s.result); // the compiled one
     sq_pop(v, 1);
     sq_close(v);
 }
@@ -230,12 +230,8 @@ TEST(ClosureStreamRuntime, EveryConstructWithLineMarkers)
         HSQUIRRELVM v = sq_open(1024);
         sq_enabledebuginfo(v, debuginfo);
         std::string src = kEveryConstruct;
-        if (SQ_FAILED(sq_compilebuffer(v, src.c_str(), static_cast<SQInteger>(src.size()), "all.nut", SQTrue))) {
-            sq_getlasterror(v);
-            const SQChar* msg = nullptr;
-            sq_getstring(v, -1, &msg);
-            FAIL() << (msg ? msg : "compile error");
-        }
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src.c_str(), static_cast<SQInteger>(src.size()), "all.nut", SQTrue)))
+            << LastError(v);
         MemoryWriter first;
         ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, &MemoryWriter::Write, &first)));
         MemoryReader reader{&first.data};
@@ -245,16 +241,8 @@ TEST(ClosureStreamRuntime, EveryConstructWithLineMarkers)
         EXPECT_EQ(second.data, first.data);
         SQInteger results[2] = {0, 0};
         for (SQInteger& r : results) {
-            sq_pushroottable(v);
-            if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse))) {
-                sq_getlasterror(v);
-                const SQChar* msg = nullptr;
-                sq_getstring(v, -1, &msg);
-                ADD_FAILURE() << (msg ? msg : "call failed");
-                break;
-            }
-            sq_getinteger(v, -1, &r);
-            sq_pop(v, 2); // the result and the closure
+            r = RunClosure(v); // the loaded closure, then the compiled one
+            sq_pop(v, 1);
         }
         EXPECT_EQ(results[0], results[1]);
         EXPECT_NE(results[0], 0);

@@ -99,6 +99,15 @@ const FastPathCase kCases[] = {
      "function h() { local a = [1]; local b = a; local c = a; return a.weakref(); }\n"
      "print(h().ref() == null);\n",
      "true\ntrue\ntrue\n"},
+    {"OuterValuesAcrossCallsAndReturns",
+     "function mk() { local x = 1; local f = function() { return x; }; x = 5; return f; }\n"
+     "local g = mk(); print(g());\n"
+     "local s = 0; for (local i = 0; i < 4; i++) { local f = function() { return i + 1; }; s += f(); } print(s);\n"
+     "function counter() { local n = 0; return function() { n++; return n; }; }\n"
+     "local c = counter(); c(); c(); print(c());\n"
+     "function outer() { local v = 10; function inner(k) { return v + k; } local r = inner(1); v = 20; return r + inner(2); }\n"
+     "print(outer());\n",
+     "5\n10\n3\n33\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VmFastPathTest, ::testing::ValuesIn(kCases),
