@@ -192,6 +192,13 @@ TEST_F(SqStdIo, Blobs)
         {"blob(4).seek(5)", "i:-1"},
         {"blob(4).seek(-1, 'e')", "i:0"},
         {"blob(4).seek(1, 'e')", "i:-1"},
+        // offsets that overflow the position are refused, not wrapped
+        {"(function() { local b = blob(4); b.seek(2); return [b.seek(0x7fffffffffffffff, 'c'), b.tell()]; })()",
+         "[i:-1,i:2]"},
+        {"(function() { local b = blob(4); b.seek(2); return [b.seek(-0x8000000000000000, 'c'), b.tell()]; })()",
+         "[i:-1,i:2]"},
+        {"(function() { local b = blob(4); b.seek(2); return [b.seek(-2, 'c'), b.tell(), b.seek(4, 'c')]; })()",
+         "[i:0,i:0,i:0]"},
         {"(function() { local b = blob(0); b.writen(0x01020304, 'i'); b.swap2(); b.seek(0); return b.readn('i'); })()",
          "i:33620995"},
         {"(function() { local b = blob(0); b.writen(0x01020304, 'i'); b.writen(9, 'b'); b.swap4(); b.seek(0); "
