@@ -71,6 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (SQ_SUCCEEDED(sq_compilebuffer(v, source, static_cast<SQInteger>(size), "fuzz.nut", SQTrue))) {
         sq_pushroottable(v);
         sq_call(v, 1, SQFalse, SQTrue);
+        // A script that suspends the VM itself (suspend() at its top level) is woken up by the host,
+        // as the engine wakes up its scripts; every fourth wake-up throws into the script.
+        for (SQInteger n = 0; n < 16 && sq_getvmstate(v) == SQ_VMSTATE_SUSPENDED; n++) {
+            const bool throwing = n % 4 == 3;
+            if (throwing) {
+                sq_pushstring(v, "woken with an error", -1);
+                sq_throwobject(v);
+            }
+            sq_pushinteger(v, n);
+            sq_wakeupvm(v, SQTrue, SQFalse, SQTrue, throwing);
+        }
     }
     sq_settop(v, 0);
     sq_collectgarbage(v);
