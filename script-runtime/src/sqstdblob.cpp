@@ -124,7 +124,7 @@ SQInteger _blob_constructor(HSQUIRRELVM v)
     SQInteger size = 0;
     if (sq_gettop(v) >= 2) sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
-    return adoptInstanceData(v, newBlob(size), "cannot create blob");
+    return adoptInstanceData(v, newBlob(size), blobTag(), "cannot create blob");
 }
 
 SQInteger _blob__cloned(HSQUIRRELVM v)
@@ -133,7 +133,7 @@ SQInteger _blob__cloned(HSQUIRRELVM v)
     if (!other) return sq_throwerror(v, "cannot clone blob");
     SQBlob* thisone = newBlob(other->Len());
     if (other->Len() > 0) std::memcpy(thisone->GetBuf(), other->GetBuf(), static_cast<size_t>(thisone->Len()));
-    return adoptInstanceData(v, thisone, "cannot clone blob");
+    return adoptInstanceData(v, thisone, blobTag(), "cannot clone blob");
 }
 
 const SQRegFunction _blob_methods[] = {

@@ -84,7 +84,7 @@ struct SQBlob : public SQStream {
             _ptr = offset;
             break;
         case SQ_SEEK_CUR:
-            if (_ptr + offset > _size || _ptr + offset < 0) return -1;
+            if (offset > _size - _ptr || offset < -_ptr) return -1;
             _ptr += offset;
             break;
         case SQ_SEEK_END:

@@ -102,7 +102,8 @@ SQInteger _file_constructor(HSQUIRRELVM v)
     } else {
         return sq_throwerror(v, "wrong parameter");
     }
-    return adoptInstanceData(v, new (sq_malloc(sizeof(SQFile))) SQFile(newf, owns), "cannot create file");
+    return adoptInstanceData(v, new (sq_malloc(sizeof(SQFile))) SQFile(newf, owns), fileTag(),
+                             "cannot create file");
 }
 
 SQInteger _file_close(HSQUIRRELVM v)

@@ -45,16 +45,21 @@ SQInteger releaseInstanceData(SQUserPointer p, SQInteger /*size*/)
     return 1;
 }
 
-// Makes `data` the data of the instance being constructed (stack slot 1), freed with it; when that
-// fails, frees `data` and throws `error`.
+// Makes `data` the data of the instance being constructed (stack slot 1), freed with it, and frees
+// the data that a second construction replaces. Only an instance of a class tagged `typetag` that
+// holds no other object can take it (a constructor may be called on any instance); otherwise frees
+// `data` and throws `error`.
 template <typename T>
-SQInteger adoptInstanceData(HSQUIRRELVM v, T* data, const SQChar* error)
+SQInteger adoptInstanceData(HSQUIRRELVM v, T* data, SQUserPointer typetag, const SQChar* error)
 {
-    if (SQ_FAILED(sq_setinstanceup(v, 1, data))) {
+    SQUserPointer old = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &old, typetag)) ||
+        (old && sq_getreleasehook(v, 1) != releaseInstanceData<T>) || SQ_FAILED(sq_setinstanceup(v, 1, data))) {
         deleteInstanceData(data);
         return sq_throwerror(v, error);
     }
     sq_setreleasehook(v, 1, releaseInstanceData<T>);
+    if (old) deleteInstanceData(static_cast<T*>(old));
     return 0;
 }
 

@@ -237,6 +237,22 @@ bool rexSearch(HSQUIRRELVM v, SQRex* self, const SQChar*& str, const SQChar*& be
     return sqstd_rex_searchrange(self, str + start, str + len, &begin, &end) == SQTrue;
 }
 
+// Whether the class of the instance at index 1, or one of its bases, carries a type tag.
+bool hasTypeTag(HSQUIRRELVM v)
+{
+    bool tagged = false;
+    sq_getclass(v, 1);
+    while (!tagged && sq_gettype(v, -1) == OT_CLASS) {
+        SQUserPointer tag = nullptr;
+        sq_gettypetag(v, -1, &tag);
+        tagged = tag != nullptr;
+        sq_getbase(v, -1);
+        sq_remove(v, -2);
+    }
+    sq_pop(v, 1);
+    return tagged;
+}
+
 SQInteger _regexp_constructor(HSQUIRRELVM v)
 {
     const SQChar* pattern = nullptr;
@@ -244,16 +260,20 @@ SQInteger _regexp_constructor(HSQUIRRELVM v)
     sq_getstring(v, 2, &pattern);
     SQRex* rex = sqstd_rex_compile(pattern, &error);
     if (!rex) return sq_throwerror(v, error);
-    if (sq_gettype(v, 1) == OT_INSTANCE && sq_getreleasehook(v, 1) == rexReleaseHook) {
-        // constructed a second time: give up the expression it held
-        SQUserPointer old = nullptr;
-        if (SQ_SUCCEEDED(sq_getinstanceup(v, 1, &old, nullptr))) sqstd_rex_free(static_cast<SQRex*>(old));
-    }
-    if (SQ_FAILED(sq_setinstanceup(v, 1, rex))) {
+    SQUserPointer old = nullptr;
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &old, nullptr))) {
         sqstd_rex_free(rex);
         return SQ_ERROR;
     }
+    // An instance that holds another object, or whose class carries a type tag (a blob, a file, a
+    // host class: their methods trust the user pointer to be their own), cannot take the expression.
+    if ((old && sq_getreleasehook(v, 1) != rexReleaseHook) || hasTypeTag(v)) {
+        sqstd_rex_free(rex);
+        return sq_throwerror(v, "cannot create regexp");
+    }
+    sq_setinstanceup(v, 1, rex);
     sq_setreleasehook(v, 1, rexReleaseHook);
+    if (old) sqstd_rex_free(static_cast<SQRex*>(old)); // constructed a second time
     return 0;
 }
 

@@ -13,6 +13,8 @@
 void* sq_vm_malloc(SQUnsignedInteger size);
 void* sq_vm_realloc(void* p, SQUnsignedInteger oldsize, SQUnsignedInteger size);
 void sq_vm_free(void* p, SQUnsignedInteger size);
+// Ends the process with a message: an allocation of size bytes failed or cannot be expressed.
+[[noreturn]] void sq_vm_outofmemory(SQUnsignedInteger size);
 
 // Replaces the allocator behind sq_vm_* (null functions restore malloc/realloc/free). Used by the
 // tests to count blocks; not part of the embedding interface.
@@ -150,6 +152,8 @@ private:
     void _realloc(SQUnsignedInteger newsize)
     {
         newsize = (newsize > 0) ? newsize : 4;
+        if (newsize > ~SQUnsignedInteger(0) / sizeof(T))
+            sq_vm_outofmemory(~SQUnsignedInteger(0));
         _vals = static_cast<T*>(SQ_REALLOC(_vals, _allocated * sizeof(T), newsize * sizeof(T)));
         _allocated = newsize;
     }

@@ -192,6 +192,13 @@ TEST_F(SqStdIo, Blobs)
         {"blob(4).seek(5)", "i:-1"},
         {"blob(4).seek(-1, 'e')", "i:0"},
         {"blob(4).seek(1, 'e')", "i:-1"},
+        // offsets that overflow the position are refused, not wrapped
+        {"(function() { local b = blob(4); b.seek(2); return [b.seek(0x7fffffffffffffff, 'c'), b.tell()]; })()",
+         "[i:-1,i:2]"},
+        {"(function() { local b = blob(4); b.seek(2); return [b.seek(-0x8000000000000000, 'c'), b.tell()]; })()",
+         "[i:-1,i:2]"},
+        {"(function() { local b = blob(4); b.seek(2); return [b.seek(-2, 'c'), b.tell(), b.seek(4, 'c')]; })()",
+         "[i:0,i:0,i:0]"},
         {"(function() { local b = blob(0); b.writen(0x01020304, 'i'); b.swap2(); b.seek(0); return b.readn('i'); })()",
          "i:33620995"},
         {"(function() { local b = blob(0); b.writen(0x01020304, 'i'); b.writen(9, 'b'); b.swap4(); b.seek(0); "
@@ -241,6 +248,34 @@ TEST_F(SqStdIo, Files)
         {"file(1, 2)", "error: wrong parameter"},
         {"clone file(\"" + file + "\", \"rb\")", "error: this object cannot be cloned"},
         {"typeof stdout", "s:file"},
+    });
+}
+
+// A library constructor called on another object (`constructor.call(other, ...)`) or a second time
+// must neither hand one class's native object to another class's methods nor lose the object that
+// the instance held (the sanitizer build catches both).
+TEST_F(SqStdIo, ConstructorsKeepToInstancesOfTheirOwnClass)
+{
+    const std::string file = path("data.bin");
+    std::ofstream(file, std::ios::binary) << "abcd";
+    const std::string open = "\"" + file + "\", \"rb\"";
+    expectEvals({
+        {"regexp.constructor.call(blob(4), \"a\")", "error: cannot create regexp"},
+        {"regexp.constructor.call(blob.instance(), \"a\")", "error: cannot create regexp"},
+        {"regexp.constructor.call(file(" + open + "), \"a\")", "error: cannot create regexp"},
+        {"(function() { local b = blob(4); try { regexp.constructor.call(b, \"a\"); } catch (e) {} "
+         "b.writen(7, 'i'); return b.len(); })()",
+         "i:4"},
+        {"blob.constructor.call(regexp(\"a\"), 4)", "error: cannot create blob"},
+        {"(function() { local r = regexp(\"a\"); try { blob.constructor.call(r, 4); } catch (e) {} "
+         "return r.match(\"a\"); })()",
+         "b:true"},
+        {"blob.constructor.call(file(" + open + "), 4)", "error: cannot create blob"},
+        {"file.constructor.call(blob(4), " + open + ")", "error: cannot create file"},
+        {"file.constructor.call(regexp(\"a\"), " + open + ")", "error: cannot create file"},
+        // constructing a second time replaces what the instance held
+        {"(function() { local b = blob(4); b.constructor(8); return b.len(); })()", "i:8"},
+        {"(function() { local f = file(" + open + "); f.constructor(" + open + "); return f.len(); })()", "i:4"},
     });
 }
 

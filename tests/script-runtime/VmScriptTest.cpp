@@ -421,6 +421,31 @@ const Snippet kStackInfo[] = {
 INSTANTIATE_TEST_SUITE_P(StackInfo, ScriptSnippetTest, ::testing::ValuesIn(kStackInfo),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- sizes beyond memory ------------------------------------------------------------------------
+
+// A count whose byte size does not fit in 64 bits is an allocation failure, which ends the process
+// with a message; it must never wrap into a small block that is then written past its end.
+TEST(ScriptSizeLimits, ElementCountsBeyondMemoryEndTheProcess)
+{
+    for (const char* source : {"array(0x1000000000000001)", "local a = []; a.resize(0x1000000000000001)"}) {
+        EXPECT_DEATH(
+            {
+                bktest::ScriptTestHost host;
+                host.run(source);
+            },
+            "out of memory")
+            << source;
+    }
+    // A size that fits but cannot be had: the allocator's failure ends the process (under the address
+    // sanitizer, its own report does) instead of a write through a null block.
+    EXPECT_DEATH(
+        {
+            bktest::ScriptTestHost host;
+            host.run("array(0x0800000000000000, 1)");
+        },
+        "out of memory|allocation-size-too-big");
+}
+
 // ---- the error handler --------------------------------------------------------------------------
 
 TEST(ScriptErrorHandler, SeesUncaughtErrorsOnceAndCaughtOnesNot)

@@ -1,0 +1,15 @@
+local s = format("%s %d %5.2f %x %c %-5s| %%", "hero", 42, 3.14159, 255, 65, "ab");
+print(s);
+print("Hello World".toupper() + "ABC".tolower() + "x".len());
+print(split("a,b,,c", ",").len());
+print(strip("  pad ") + lstrip("  l") + rstrip("r  "));
+print("abc".find("c") + " " + "abcabc".slice(1, -1) + ("abc" <= "abd"));
+print(escape("a\"b\n") + startswith("hello", "he") + endswith("hello", "lo"));
+local re = regexp(@"(\w+)@(\w+)\.com");
+local m = re.capture("mail ray@fen.com now");
+if (m) foreach (p in m) print(p.begin + "-" + p.end);
+print(re.match("a@b.com") + " " + re.search("xx a@b.com").begin + re.subexpcount());
+print(regexp("[a-z]+").search("123abc456", 2).end);
+print("%d".len() + (1.5).tostring() + (65).tochar() + "12".tointeger() + "1e3".tofloat());
+print(format("%08.3f|%+d|%o|%X|%e|%g", 1.5, 5, 8, 255, 12345.678, 0.0001));
+return "cafe" + 1 + 2.5 + null + true;
