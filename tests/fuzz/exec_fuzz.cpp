@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr long kLineBudget = 200000;
+// BRELK_FUZZ_LINES replaces the line budget (to run a long script by hand).
+const long lineBudget = std::getenv("BRELK_FUZZ_LINES") ? std::atol(std::getenv("BRELK_FUZZ_LINES")) : 200000;
 long linesLeft = 0;
 
 // With BRELK_FUZZ_VERBOSE set (to reproduce one input), print() and errors go to stderr.
@@ -50,8 +51,8 @@ void removeGlobal(HSQUIRRELVM v, const SQChar *name) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size == 0 || size > 4096) return 0;
-    linesLeft = kLineBudget;
+    if (size == 0) return 0;
+    linesLeft = lineBudget;
     HSQUIRRELVM v = sq_open(1024);
     sq_setprintfunc(v, printOut, printOut);
     sqstd_seterrorhandlers(v); // the error handler also walks the stack and its locals
