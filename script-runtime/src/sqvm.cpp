@@ -820,13 +820,6 @@ inline void MoveInto(SQObjectPtr& dst, SQObjectPtr& src)
     SQ_VALUE_RELEASE(oldtype, oldval);
 }
 
-inline bool IsFalseValue(const SQObject& o)
-{
-    if (sq_type(o) == OT_FLOAT)
-        return _float(o) == SQFloat(0.0);
-    return _rawval(o) == 0;
-}
-
 // Runs instructions from the current frame's ip for as long as they need nothing but register
 // work on numbers and bools, moves, jumps, slot reads that hit, and script calls and returns of
 // the common kind, and no value they replace is destroyed: nothing here calls out of the VM, so
@@ -1013,13 +1006,16 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             if (sq_type(o1) != OT_INTEGER || sq_type(o2) != OT_INTEGER)
                 return ip - 1;
             const SQInteger i1 = _integer(o1), i2 = _integer(o2);
+            const SQInteger kind = cur->opC;
             SQInteger res;
-            switch (cur->opC) {
-            case BITWISE_AND: res = i1 & i2; break;
-            case BITWISE_OR: res = i1 | i2; break;
-            case BITWISE_XOR: res = i1 ^ i2; break;
-            default: return ip - 1;
-            }
+            if (kind == BITWISE_AND)
+                res = i1 & i2;
+            else if (kind == BITWISE_OR)
+                res = i1 | i2;
+            else if (kind == BITWISE_XOR)
+                res = i1 ^ i2;
+            else
+                return ip - 1; // shifts
             if (!StoreInteger(R(arg0), res))
                 return ip - 1;
             DISPATCH();
@@ -1051,7 +1047,7 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             DISPATCH();
         }
         L_OP_JUMP_IF_FALSE:
-            if (IsFalseValue(R(arg0)))
+            if (v->IsFalse(R(arg0)))
                 ip += arg1;
             DISPATCH();
         L_OP_CMP: {
