@@ -518,21 +518,26 @@ void SQCompiler::SwitchStatement() {
 
 void SQCompiler::BreakStatement() {
     SQFuncState *fs = funcState;
-    if (fs->breakTargets.size() == 0) Error("'break' has to be in a loop block");
-    if (fs->breakTargets.back() > 0) fs->AddInstruction(OP_POP_TRAP, fs->breakTargets.back(), 0);
-    CloseOutersForJump(fs->breakStackSizes.back());
-    fs->AddInstruction(OP_JUMP, 0, -1234);
-    fs->unresolvedBreaks.push_back(fs->LastPos());
-    Lex();
+    JumpOutStatement(fs->breakTargets, fs->breakStackSizes, fs->unresolvedBreaks,
+                     "'break' has to be in a loop block");
 }
 
 void SQCompiler::ContinueStatement() {
     SQFuncState *fs = funcState;
-    if (fs->continueTargets.size() == 0) Error("'continue' has to be in a loop block");
-    if (fs->continueTargets.back() > 0) fs->AddInstruction(OP_POP_TRAP, fs->continueTargets.back(), 0);
-    CloseOutersForJump(fs->continueStackSizes.back());
+    JumpOutStatement(fs->continueTargets, fs->continueStackSizes, fs->unresolvedContinues,
+                     "'continue' has to be in a loop block");
+}
+
+// Leaves the innermost enclosing construct: pops the traps opened inside it, closes the captured
+// locals of the scopes it leaves and records a jump to be patched when the construct ends.
+void SQCompiler::JumpOutStatement(const sqvector<SQInteger> &targets, const sqvector<SQInteger> &stackSizes,
+                                  sqvector<SQInteger> &unresolved, const SQChar *outsideError) {
+    SQFuncState *fs = funcState;
+    if (targets.size() == 0) Error("%s", outsideError);
+    if (targets.back() > 0) fs->AddInstruction(OP_POP_TRAP, targets.back(), 0);
+    CloseOutersForJump(stackSizes.back());
     fs->AddInstruction(OP_JUMP, 0, -1234);
-    fs->unresolvedContinues.push_back(fs->LastPos());
+    unresolved.push_back(fs->LastPos());
     Lex();
 }
 

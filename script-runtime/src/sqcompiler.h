@@ -86,6 +86,8 @@ private:
     void SwitchStatement();
     void BreakStatement();
     void ContinueStatement();
+    void JumpOutStatement(const sqvector<SQInteger> &targets, const sqvector<SQInteger> &stackSizes,
+                          sqvector<SQInteger> &unresolved, const SQChar *outsideError);
     void ReturnStatement();
     void LocalDeclStatement();
     void FunctionStatement();
