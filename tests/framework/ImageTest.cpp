@@ -1,5 +1,7 @@
 #include <bkf/Image.h>
 
+#include "ImageFixture.h"
+
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -42,10 +44,7 @@ class ImageFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / (std::string("brelk-image-") + info->name() + "-" +
-                                             std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(m_dir);
+        m_dir = brelk::testing::makeTestDirectory();
     }
     void TearDown() override { fs::remove_all(m_dir); }
 

@@ -1,4 +1,5 @@
 // Script files (byte-order marks, compiled closure streams), files, streams and blobs.
+#include "ImageFixture.h"
 #include "LibScriptFixture.h"
 
 #include <filesystem>
@@ -14,10 +15,7 @@ protected:
     void SetUp() override
     {
         LibScript::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("brelk-sqstdio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = brelk::testing::makeTestDirectory();
     }
     void TearDown() override
     {
