@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Target byte meaning "no result register".
 constexpr std::uint8_t SQ_NO_TARGET = 255;
@@ -128,6 +129,13 @@ struct SQInstruction {
           opA(static_cast<std::uint8_t>(a)),
           opB(static_cast<std::uint8_t>(b)),
           opC(static_cast<std::uint8_t>(c)) {}
+
+    /// The wide operand read as the bits of a float (how float constants travel in code).
+    float FloatOperand() const {
+        float f;
+        std::memcpy(&f, &opW, sizeof(f));
+        return f;
+    }
 
     std::int32_t opW = 0;
     std::uint8_t op = OP_LINE;

@@ -1306,13 +1306,9 @@ exception_restore:
         case OP_LOAD_INT:
             TARGET = static_cast<SQInteger>(arg1);
             continue;
-        case OP_LOAD_FLOAT: {
-            SQFloat f;
-            SQInt32 bits = inst.opW;
-            memcpy(&f, &bits, sizeof(f));
-            TARGET = f;
+        case OP_LOAD_FLOAT:
+            TARGET = static_cast<SQFloat>(inst.FloatOperand());
             continue;
-        }
         case OP_LOAD_LITERAL2:
             TARGET = currentFrame->literals[arg1];
             STK(arg2) = currentFrame->literals[arg3];
@@ -1651,13 +1647,9 @@ exception_restore:
             case APPEND_INT:
                 val = static_cast<SQInteger>(arg1);
                 break;
-            case APPEND_FLOAT: {
-                SQFloat f;
-                SQInt32 bits = inst.opW;
-                memcpy(&f, &bits, sizeof(f));
-                val = f;
+            case APPEND_FLOAT:
+                val = static_cast<SQFloat>(inst.FloatOperand());
                 break;
-            }
             case APPEND_BOOL:
                 val._type = OT_BOOL;
                 val._unVal.raw = 0;
