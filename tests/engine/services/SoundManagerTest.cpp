@@ -5,6 +5,7 @@
 #include "services/SoundManager.h"
 
 #include "PackWriter.h"
+#include "ScriptTestHost.h"
 #include "ScopedServices.h"
 #include "ScopedWorkingDirectory.h"
 #include "WavWriter.h"
@@ -15,6 +16,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +84,13 @@ protected:
         SDL_Quit();
     }
 
+    /// The slot that holds the sound (its channel's), or 32: a sound may end before its channel is read.
+    std::size_t slotOf(const std::shared_ptr<bk::SoundId>& sound) const
+    {
+        const auto& slots = sounds.getSlots();
+        return static_cast<std::size_t>(std::find(slots.begin(), slots.end(), sound) - slots.begin());
+    }
+
     std::shared_ptr<bk::SoundDefinition> define(const std::string& path)
     {
         auto definition = sounds.defineSound(path);
@@ -133,6 +142,7 @@ TEST_F(SoundManagerTest, AStartedSoundSitsInTheSlotOfItsChannel)
     ASSERT_TRUE(sound);
     const int channel = sound->getSoundHandle()->get().getChannel();
     ASSERT_GE(channel, 0);
+    ASSERT_LT(channel, 32);
     EXPECT_EQ(sounds.getSlots()[static_cast<std::size_t>(channel)], sound);
     EXPECT_EQ(sounds.getSound(static_cast<std::size_t>(channel) + 1), sound);
     EXPECT_EQ(sound->getCategory(), bk::SoundCategory::Sound);
@@ -149,7 +159,8 @@ TEST_F(SoundManagerTest, ASoundThatEndsLeavesItsSlotAtTheNextUpdate)
 {
     const auto sound = sounds.playSound(define("Short.wav"), 1, bkf::TimeSpan::Zero, 0);
     ASSERT_TRUE(sound);
-    const auto channel = static_cast<std::size_t>(sound->getSoundHandle()->get().getChannel());
+    const std::size_t channel = slotOf(sound);
+    ASSERT_LT(channel, 32u);
     ASSERT_TRUE(waitFor([&] { return !sound->isPlaying(); }));
     EXPECT_EQ(sounds.getSlots()[channel], sound);
     sounds.update(bkf::TimeSpan::milliseconds(17));
@@ -160,7 +171,8 @@ TEST_F(SoundManagerTest, SlotsAreNumberedOneToThirtyTwo)
 {
     const auto sound = sounds.playMusic(define("Long.wav"), 1, bkf::TimeSpan::Zero);
     ASSERT_TRUE(sound);
-    const auto channel = static_cast<std::size_t>(sound->getSoundHandle()->get().getChannel());
+    const std::size_t channel = slotOf(sound);
+    ASSERT_LT(channel, 32u);
     EXPECT_EQ(sound->getCategory(), bk::SoundCategory::Music);
     EXPECT_FALSE(sounds.getSound(0));
     EXPECT_FALSE(sounds.getSound(33));
@@ -229,8 +241,7 @@ TEST_F(SoundManagerTest, PausedSoundsKeepTheirSlotsAndResume)
     EXPECT_EQ(a->getSoundHandle()->get().getStatus(), Status::Paused);
     EXPECT_FALSE(a->isPlaying()); // paused is not playing
     sounds.update(bkf::TimeSpan::milliseconds(17));
-    const auto channelA = static_cast<std::size_t>(a->getSoundHandle()->get().getChannel());
-    EXPECT_EQ(sounds.getSlots()[channelA], a);
+    EXPECT_LT(slotOf(a), 32u);
 
     b->stop(bkf::TimeSpan::Zero);
     sounds.resumeAllSounds();
@@ -242,7 +253,8 @@ TEST_F(SoundManagerTest, AFadeOutEndsTheSoundAndFreesItsSlot)
 {
     const auto sound = sounds.playSound(define("Long.wav"), -1, bkf::TimeSpan::Zero, 0);
     ASSERT_TRUE(sound);
-    const auto channel = static_cast<std::size_t>(sound->getSoundHandle()->get().getChannel());
+    const std::size_t channel = slotOf(sound);
+    ASSERT_LT(channel, 32u);
     sound->stop(bkf::TimeSpan::milliseconds(200));
     EXPECT_TRUE(sound->isPlaying()); // fading
     ASSERT_TRUE(waitFor([&] { return !sound->isPlaying(); }));
@@ -412,6 +424,100 @@ TEST_F(SoundManagerTest, TheManagerOutlivesTheAudioSystemWithoutTouchingIt)
     sounds.setAudioSystem(nullptr);
     audio.reset(); // the application goes before the services
     manager.reset();
+}
+
+/// Sound lookups by id and from script values: the sound manager's lists, nothing else.
+class SoundLookupTest : public SoundManagerTest
+{
+protected:
+    /// Looks up the value the script body returns, checking that the VM stack is left as it was.
+    std::shared_ptr<bk::SoundDefinition> lookUp(const std::string& source)
+    {
+        sq_pushobject(host.vm(), host.evaluate(source));
+        const SQInteger top = sq_gettop(host.vm());
+        auto definition = entities.getSoundDefinition(host.vm(), -1);
+        EXPECT_EQ(sq_gettop(host.vm()), top) << source;
+        sq_poptop(host.vm());
+        return definition;
+    }
+
+    bktest::ScriptTestHost host;
+};
+
+TEST_F(SoundLookupTest, IdsFindDefinitionsFirstThenPlayingSounds)
+{
+    const auto definition = define("Long.wav");
+    const auto sound = sounds.playSound(definition, -1, bkf::TimeSpan::Zero, 0);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(entities.getSoundFromId(200000), definition.get());
+    EXPECT_EQ(entities.getSoundFromId(200001), sound.get());
+    EXPECT_EQ(entities.getSoundFromId(200002), nullptr);
+    EXPECT_EQ(entities.getSoundFromId(199999), nullptr);
+
+    sound->stop(bkf::TimeSpan::Zero);
+    sounds.update(bkf::TimeSpan::milliseconds(17));
+    EXPECT_EQ(entities.getSoundFromId(200001), nullptr); // it left its slot
+}
+
+TEST_F(SoundLookupTest, IdsPastTheSoundRangeAreNotLookedFor)
+{
+    entities.soundCounter = 99999;
+    const auto last = define("Short.wav");
+    const auto beyond = define("Short.wav");
+    EXPECT_EQ(last->getId(), 299999);
+    EXPECT_EQ(beyond->getId(), 300000);
+    EXPECT_EQ(entities.getSoundFromId(299999), last.get());
+    EXPECT_EQ(entities.getSoundFromId(300000), nullptr);
+}
+
+TEST_F(SoundLookupTest, ScriptTablesResolveByTheirOwnIntegerId)
+{
+    const auto definition = define("Long.wav");
+    const auto sound = sounds.playSound(definition, -1, bkf::TimeSpan::Zero, 0);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(lookUp("return { _id = 200000 }"), definition);
+    struct Case
+    {
+        const char* source;
+        const char* why;
+    };
+    const Case misses[] = {
+        {"return { _id = 200001 }", "a playing sound is no definition"},
+        {"return { _id = 200002 }", "no such sound"},
+        {"return { _id = 2000 }", "a room id"},
+        {"return { _id = 4295167296 }", "2^32 + 200000"},
+        {"return { _id = 200000.0 }", "a float id"},
+        {"return { _id = \"200000\" }", "a string id"},
+        {"return { _id = true }", "a bool id"},
+        {"return { _id = null }", "a null id"},
+        {"return { id = 200000 }", "no id"},
+        {"return {}.setdelegate({ _id = 200000 })", "an id of the delegate"},
+        {"return 200000", "no table"},
+        {"return [200000]", "an array"},
+    };
+    for (const Case& c : misses)
+        EXPECT_FALSE(lookUp(c.source)) << c.why;
+}
+
+TEST_F(SoundLookupTest, NamesResolveThroughTheRootTable)
+{
+    const auto definition = define("Short.wav");
+    host.run("::doorSound <- { _id = 200000 }; ::notATable <- 200000; ::noId <- {}");
+    const SQInteger top = sq_gettop(host.vm());
+    EXPECT_EQ(entities.getSoundDefinition(host.vm(), std::string("doorSound")), definition);
+    for (const char* name : {"notATable", "noId", "missing", ""})
+        EXPECT_FALSE(entities.getSoundDefinition(host.vm(), std::string(name))) << name;
+    EXPECT_EQ(sq_gettop(host.vm()), top);
+}
+
+TEST_F(SoundLookupTest, WithoutASoundManagerNothingResolves)
+{
+    define("Short.wav");
+    const std::shared_ptr<bk::SoundManager> published = bk::Locator<bk::SoundManager>::m_pService;
+    bk::Locator<bk::SoundManager>::reset();
+    EXPECT_EQ(entities.getSoundFromId(200000), nullptr);
+    EXPECT_FALSE(lookUp("return { _id = 200000 }"));
+    bk::Locator<bk::SoundManager>::set(published);
 }
 
 } // namespace
