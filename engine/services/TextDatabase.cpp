@@ -79,8 +79,14 @@ bool TextDatabase::load(const std::string& name)
         logWarn("Text table '{}' cannot be read: {}", name, e.what());
         return false;
     }
+    read(bytes, name);
+    return true;
+}
 
+void TextDatabase::read(const std::vector<char>& bytes, const std::string& name)
+{
     std::map<int, std::wstring> texts;
+    std::wstring line;
     std::size_t start = 0;
     int lineNumber = 0;
     while (start < bytes.size())
@@ -92,20 +98,13 @@ bool TextDatabase::load(const std::string& name)
         std::size_t length = end - start;
         if (length > 0 && bytes[start + length - 1] == '\r')
             --length;
-        try
-        {
-            const std::wstring line = towstring(std::string(bytes.data() + start, length));
-            if (auto entry = parseLine(line))
-                texts.emplace(entry->id, std::move(entry->text));
-        }
-        catch (const std::range_error&)
-        {
+        if (!decodeUtf8(std::string_view(bytes.data() + start, length), line))
             logWarn("Text table '{}': line {} is not UTF-8 and is skipped", name, lineNumber);
-        }
+        else if (auto entry = parseLine(line))
+            texts.try_emplace(texts.end(), entry->id, std::move(entry->text)); // the first line of an id wins
         start = end + 1;
     }
     m_texts.swap(texts);
-    return true;
 }
 
 std::wstring TextDatabase::getText(int id) const

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bk {
 
@@ -25,6 +26,8 @@ public:
     /// the old one. A missing file logs a warning and keeps the old table (false); a line that is not
     /// UTF-8 is skipped with a warning; a trailing carriage return is dropped from each line.
     bool load(const std::string& name);
+    /// Puts the table read from a text table's bytes in place of the old one; `name` names it in warnings.
+    void read(const std::vector<char>& bytes, const std::string& name);
 
     /// The text of the id with every backslash-quote as a quote; a missing id logs an error and gives "".
     [[nodiscard]] std::wstring getText(int id) const;
