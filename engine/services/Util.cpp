@@ -179,10 +179,10 @@ bool decodeUtf8(std::string_view text, std::wstring& out)
         }
         else
             return false;
+        if (i + length > text.size())
+            return true; // a sequence cut off at the end is dropped, whatever its bytes
         for (std::size_t k = 1; k < length; ++k)
         {
-            if (i + k >= text.size())
-                return true; // cut off at the end: dropped
             const auto c = static_cast<unsigned char>(text[i + k]);
             if ((c & 0xC0) != 0x80)
                 return false;
