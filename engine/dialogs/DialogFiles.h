@@ -14,6 +14,10 @@ struct DialogFiles
     std::function<std::vector<char>(const std::string& name)> readBuffer;
     /// Whether a file of that name exists.
     std::function<bool(const std::string& name)> hasEntry;
+
+    /// The loose files and mounted packs of the engine settings published when a file is asked for
+    /// (none published: no file exists).
+    static DialogFiles fromEngineSettings();
 };
 
 } // namespace bk

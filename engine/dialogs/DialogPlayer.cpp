@@ -2,7 +2,7 @@
 
 #include "dialogs/ConditionStateVisitor.h"
 #include "dialogs/ConditionVisitor.h"
-#include "dialogs/DialogLog.h"
+#include "services/Logger.h"
 #include "dialogs/DialogScriptAbstract.h"
 #include "dialogs/ExpressionVisitor.h"
 #include "dialogs/VornParser.h"
@@ -44,7 +44,7 @@ void DialogPlayer::guarded(const char* what, Step&& step)
     }
     catch (const std::exception& e)
     {
-        dialoglog::error("Dialog {}: {} failed: {}", m_dialogName, what, e.what());
+        logError("Dialog {}: {} failed: {}", m_dialogName, what, e.what());
         endDialog();
     }
 }
@@ -230,10 +230,10 @@ void DialogPlayer::resetState()
 
 void DialogPlayer::selectLabel(const std::string& name)
 {
-    dialoglog::trace("select label {}", name);
+    logTrace("select label {}", name);
     if (++m_selections > MaxLabelSelections)
     {
-        dialoglog::error("Dialog {} selected more than {} labels without waiting: it ends", m_dialogName,
+        logError("Dialog {} selected more than {} labels without waiting: it ends", m_dialogName,
                          MaxLabelSelections);
         clearChoices();
         endDialog();
@@ -358,14 +358,14 @@ void DialogPlayer::addChoice(const Ast::Statement& statement, const Ast::Choice&
     const int number = choice.number;
     if (number < 1 || number > SlotCount)
     {
-        dialoglog::warn("Choice {} of dialog {} is not offered: choices are numbered 1 to {}", number,
+        logWarn("Choice {} of dialog {} is not offered: choices are numbered 1 to {}", number,
                         m_dialogName, SlotCount);
         return;
     }
     const auto filled = std::count_if(m_slots.begin(), m_slots.end(), [](const auto* s) { return s != nullptr; });
     if (m_slots[static_cast<std::size_t>(number - 1)] != nullptr || filled >= m_limit)
         return;
-    dialoglog::trace("Add choice {}", choice.text);
+    logTrace("Add choice {}", choice.text);
     m_slots[static_cast<std::size_t>(number - 1)] = &statement;
 }
 

@@ -43,7 +43,7 @@ public:
     static constexpr int MaxLabelSelections = 256;
     using Slots = std::array<const Ast::Statement*, SlotCount>;
 
-    DialogPlayer(DialogScriptAbstract& script, DialogFiles files);
+    explicit DialogPlayer(DialogScriptAbstract& script, DialogFiles files = DialogFiles::fromEngineSettings());
     ~DialogPlayer() override;
 
     /// Loads and parses dialog + ".bvorn" and selects the label. A missing file (std::logic_error) or a

@@ -1,6 +1,6 @@
 #include "dialogs/DialogStateCodec.h"
 
-#include "dialogs/DialogLog.h"
+#include "services/Logger.h"
 
 #include <climits>
 
@@ -75,7 +75,7 @@ std::optional<DialogConditionState> DialogStateCodec::parseState(const std::stri
     const ModeCode* code = key.empty() ? nullptr : findPrefix(key[0]);
     if (code == nullptr)
     {
-        dialoglog::warn("Skipped the dialog state '{}': unknown kind", key);
+        logWarn("Skipped the dialog state '{}': unknown kind", key);
         return std::nullopt;
     }
 
@@ -87,7 +87,7 @@ std::optional<DialogConditionState> DialogStateCodec::parseState(const std::stri
     {
         if (end >= key.size())
         {
-            dialoglog::warn("Skipped the dialog state '{}': it names no dialog", key);
+            logWarn("Skipped the dialog state '{}': it names no dialog", key);
             return std::nullopt;
         }
         name += key[end++];

@@ -1,6 +1,6 @@
 #include "dialogs/VornParser.h"
 
-#include "dialogs/DialogLog.h"
+#include "services/Logger.h"
 
 #include <algorithm>
 #include <climits>
@@ -63,7 +63,7 @@ std::unique_ptr<Ast::Statement> VornParser::parseStatement()
 
     // A token that begins no statement (a text, a "$" reference or "=" where a statement is expected).
     const Token skipped = consume();
-    dialoglog::warn("Skipped a {} token that begins no statement{}", skipped.readToken(), where(skipped));
+    logWarn("Skipped a {} token that begins no statement{}", skipped.readToken(), where(skipped));
     return nullptr;
 }
 
@@ -146,13 +146,13 @@ std::unique_ptr<Ast::Expression> VornParser::parseInstructionExpression()
         float time = std::strtof(m_reader.readText(operand).c_str(), nullptr);
         if (std::isnan(time))
         {
-            dialoglog::warn("A pause of {} seconds reads as 0{}", time, where(operand));
+            logWarn("A pause of {} seconds reads as 0{}", time, where(operand));
             time = 0;
         }
         else if (time < 0 || time > MaxPauseSeconds)
         {
             const float clamped = time < 0 ? 0.f : MaxPauseSeconds;
-            dialoglog::warn("A pause of {} seconds reads as {}{}", time, clamped, where(operand));
+            logWarn("A pause of {} seconds reads as {}{}", time, clamped, where(operand));
             time = clamped;
         }
         auto pause = std::make_unique<Ast::Pause>();

@@ -1,8 +1,8 @@
 #include "dialogs/VornTokenReader.h"
 
-#include "dialogs/DialogLog.h"
+#include "services/Logger.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace bk {
 
@@ -83,10 +83,9 @@ int VornTokenReader::getLine(const Token& token) const
 {
     if (m_newLines.empty())
         return 0;
-    const auto next = m_newLines.upper_bound(toInt(token.start));
-    if (next != m_newLines.end())
-        return next->second;
-    return std::prev(m_newLines.end())->second + 1;
+    // the first newline behind the token's start ends its line
+    const auto next = std::upper_bound(m_newLines.begin(), m_newLines.end(), toInt(token.start));
+    return static_cast<int>(next - m_newLines.begin()) + 1;
 }
 
 void VornTokenReader::readToken(Token& token)
@@ -132,11 +131,8 @@ int VornTokenReader::peekSecond()
 
 void VornTokenReader::recordNewLine(int offset)
 {
-    if (m_newLines.count(offset) != 0)
-        return;
-    const int line = m_lastNewLine == -1 ? 1 : m_newLines[m_lastNewLine] + 1;
-    m_newLines.emplace(offset, line);
-    m_lastNewLine = offset;
+    if (m_newLines.empty() || offset > m_newLines.back())
+        m_newLines.push_back(offset);
 }
 
 TokenId VornTokenReader::readTokenId()
@@ -187,7 +183,7 @@ TokenId VornTokenReader::readTokenId()
         return readNumber();
     if (isAsciiLetter(c))
         return readIdentifier(c);
-    dialoglog::error("unknown character: {}", static_cast<char>(c));
+    logError("unknown character: {}", static_cast<char>(c));
     return TokenId::None;
 }
 

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <ios>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,8 @@ namespace bk {
 ///
 /// Iterators are plain values: every advance first moves the reader's stream to the iterator's own
 /// position, so a copy of an iterator is the parser's look-ahead and never disturbs the original.
-/// Newlines are recorded as they are first read (offset -> number of the line they end); reading the
-/// same bytes again through a look-ahead copy changes nothing. Only newline tokens count: a newline
+/// Newlines are recorded as they are first read; reading the same bytes again through a look-ahead copy
+/// changes nothing. Only newline tokens count: a newline
 /// inside a quoted text or a condition belongs to that token. Line numbers identify the once-states that
 /// savegames keep, so this count must never change.
 class VornTokenReader
@@ -84,8 +83,10 @@ private:
 
     bkf::QZPackBufferStream m_stream;
     std::string m_path;
-    std::map<int, int> m_newLines;
-    int m_lastNewLine{-1};
+    /// The offsets of the newlines read so far, in file order: the newline at index i ends line i + 1.
+    /// Reading only ever continues from a position already reached, so newlines are met in file order
+    /// and a newline at or before the last recorded one is already known.
+    std::vector<int> m_newLines;
 };
 
 } // namespace bk
