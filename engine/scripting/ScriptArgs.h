@@ -8,6 +8,12 @@
 
 namespace bk {
 
+class Actor;
+class Entity;
+class Object;
+class Room;
+class SoundId;
+
 /// The one home of argument reading for script natives and the value bridge.
 ///
 /// Stack value 1 is the caller's `this`; the script's arguments start at 2. A position beyond the
@@ -53,6 +59,15 @@ public:
     /// A number of seconds as a duration of whole milliseconds, halves away from zero. A NaN or a
     /// duration beyond the time span's range throws (the native adapter makes it a script error).
     static bool get(HSQUIRRELVM v, SQInteger index, bkf::TimeSpan& value);
+
+    /// Engine objects: a script table whose own "_id" names an object of that kind (through the
+    /// entity manager's lookups). False, and a null output, for anything else.
+    static bool get(HSQUIRRELVM v, SQInteger index, Entity*& value);
+    static bool get(HSQUIRRELVM v, SQInteger index, Actor*& value);
+    static bool get(HSQUIRRELVM v, SQInteger index, Object*& value);
+    static bool get(HSQUIRRELVM v, SQInteger index, Room*& value);
+    /// A started sound (not a sound definition).
+    static bool get(HSQUIRRELVM v, SQInteger index, SoundId*& value);
 
     /// A table (no reference taken).
     static bool getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
