@@ -5,18 +5,29 @@
 
 namespace bk {
 
-bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, SQInteger& value)
+namespace {
+
+/// A number read by the VM's reader; 0 beyond the stack.
+template <typename T>
+bool readNumber(HSQUIRRELVM v, SQInteger index, T& value, SQRESULT (*read)(HSQUIRRELVM, SQInteger, T*))
 {
-    if (!isPassed(v, index))
+    if (!ScriptArgs::isPassed(v, index))
     {
-        value = 0;
+        value = T{};
         return true;
     }
-    SQInteger result = 0;
-    if (SQ_FAILED(sq_getinteger(v, index, &result)))
+    T result{};
+    if (SQ_FAILED(read(v, index, &result)))
         return false;
     value = result;
     return true;
+}
+
+} // namespace
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, SQInteger& value)
+{
+    return readNumber(v, index, value, sq_getinteger);
 }
 
 bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, int& value)
@@ -30,16 +41,7 @@ bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, int& value)
 
 bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, float& value)
 {
-    if (!isPassed(v, index))
-    {
-        value = 0.0f;
-        return true;
-    }
-    SQFloat result = 0.0f;
-    if (SQ_FAILED(sq_getfloat(v, index, &result)))
-        return false;
-    value = result;
-    return true;
+    return readNumber(v, index, value, sq_getfloat);
 }
 
 bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bool& value)
