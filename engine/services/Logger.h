@@ -1,0 +1,65 @@
+#pragma once
+
+#include "services/Locator.h"
+
+#include <spdlog/logger.h>
+
+#include <memory>
+#include <utility>
+
+namespace bk {
+
+/// The one log of the process, named "log": the standard output (coloured on a colour terminal) and the
+/// file "log.txt" in the working directory, emptied at every start. Level trace: every message passes.
+class Logger
+{
+public:
+    /// Opens "log.txt" for writing (5 tries, 10 ms apart); throws spdlog::spdlog_ex ("Failed opening file
+    /// log.txt for writing: ...") when it cannot.
+    Logger();
+    virtual ~Logger();
+
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    [[nodiscard]] std::shared_ptr<spdlog::logger> getLogger() const { return m_logger; }
+
+    /// Whether the console gets colour escapes: the standard output is a terminal and TERM holds one of
+    /// the colour terminal words. `term` may be null (TERM unset).
+    [[nodiscard]] static bool isColorTerminal(bool isTerminal, const char* term);
+
+private:
+    std::shared_ptr<spdlog::logger> m_logger;
+};
+
+/// Short forms of `Locator<Logger>::get()->getLogger()->level(...)`; they do nothing while no logger is
+/// published. The format is a compile-time text: outside text always goes in as a "{}" argument.
+template <typename... Args>
+void logTrace(spdlog::format_string_t<Args...> format, Args&&... args)
+{
+    if (auto* logger = Locator<Logger>::get())
+        logger->getLogger()->trace(format, std::forward<Args>(args)...);
+}
+
+template <typename... Args>
+void logInfo(spdlog::format_string_t<Args...> format, Args&&... args)
+{
+    if (auto* logger = Locator<Logger>::get())
+        logger->getLogger()->info(format, std::forward<Args>(args)...);
+}
+
+template <typename... Args>
+void logWarn(spdlog::format_string_t<Args...> format, Args&&... args)
+{
+    if (auto* logger = Locator<Logger>::get())
+        logger->getLogger()->warn(format, std::forward<Args>(args)...);
+}
+
+template <typename... Args>
+void logError(spdlog::format_string_t<Args...> format, Args&&... args)
+{
+    if (auto* logger = Locator<Logger>::get())
+        logger->getLogger()->error(format, std::forward<Args>(args)...);
+}
+
+} // namespace bk
