@@ -101,11 +101,14 @@ void ResourceManager::loadFntFont(const std::string& name)
 template <typename Getter>
 auto ResourceManager::tryGet(const std::string& name, Getter getter) noexcept -> decltype(getter())
 {
+    // a name that failed once is skipped for drawing from then on (the getters still read again)
+    if (m_reportedFailures.count(name) != 0)
+        return {};
     try {
         return getter();
     } catch (const std::exception& e) {
-        if (m_reportedFailures.insert(name).second)
-            logError("Cannot draw with {}: {}", name, e.what());
+        m_reportedFailures.insert(name);
+        logError("Cannot draw with {}: {}", name, e.what());
     }
     return {};
 }

@@ -46,7 +46,8 @@ public:
     /// The texture cache, for the texture debug window.
     [[nodiscard]] const std::map<std::string, TextureResource>& getTextureMap() const { return m_textures; }
 
-    // For drawing: the same lookups, but a failed read is logged once per name and gives null.
+    // For drawing: the same lookups, but a failed read is logged and gives null, and the name is
+    // skipped by these from then on.
     std::shared_ptr<bkf::Texture> tryGetTexture(const std::string& name) noexcept;
     const SpriteSheet* tryGetSpriteSheet(const std::string& name) noexcept;
     const QZFont* tryGetFont(const std::string& name) noexcept;
@@ -60,7 +61,7 @@ private:
     std::map<std::string, std::shared_ptr<QZFont>> m_fonts;
     std::map<std::string, std::shared_ptr<bkf::FntFont>> m_fntFonts;
     std::map<std::string, std::shared_ptr<SpriteSheet>> m_spriteSheets;
-    /// Names whose failed draw-time read was logged already (one line per name).
+    /// Names whose draw-time read failed (logged once, then skipped).
     std::set<std::string> m_reportedFailures;
 };
 

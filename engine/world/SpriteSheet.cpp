@@ -56,13 +56,19 @@ void SpriteSheet::parse(std::string_view text)
     std::map<std::string, bkf::Rect<int>> rects;
     std::map<std::string, bkf::Rect<int>> spriteSourceSizes;
     std::map<std::string, glm::ivec2> sourceSizes;
-    // A hash is taken in key order, an array by index (its frames are named "0", "1", ...); the key
-    // range does both. Anything else has no frames.
-    for (const auto& entry : bkf::detail::HashIterator(frames)) {
-        const SpriteSheetItem item = readFrame(entry.key(), entry.value());
-        rects[item.name] = item.frame;
-        spriteSourceSizes[item.name] = item.spriteSourceSize;
-        sourceSizes[item.name] = item.sourceSize;
+    const auto add = [&](const std::string& name, const bkf::QZPackValue& record) {
+        const SpriteSheetItem item = readFrame(name, record);
+        rects[name] = item.frame;
+        spriteSourceSizes[name] = item.spriteSourceSize;
+        sourceSizes[name] = item.sourceSize;
+    };
+    // a hash in key order; an array by index, its frames named "0", "1", ...; anything else has none
+    if (frames.isHash()) {
+        for (const auto& entry : bkf::detail::HashIterator(frames))
+            add(entry.key(), entry.value());
+    } else if (frames.isArray()) {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            add(std::to_string(i), frames.at(i));
     }
     m_rects = std::move(rects);
     m_spriteSourceSizes = std::move(spriteSourceSizes);

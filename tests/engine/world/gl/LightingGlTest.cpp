@@ -116,6 +116,7 @@ TEST_F(LightingGl, ALightFallsOffLinearlyToHalfAtTheHalfRadiusAndToNothingAtTheC
     bk::Light& light = (*m_lights)[0];
     light.pos = {32, -32};
     light.coneAngle = 360.0f;
+    light.coneFalloff = 1.0f; // no fading towards the cone's edge
     light.cutOffRadius = 20.0f;
     light.halfRadius = 0.5f;
     const bkf::Image image = drawLit(1);
