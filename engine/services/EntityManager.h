@@ -1,0 +1,61 @@
+#pragma once
+
+namespace bk {
+
+/// A range of ids that tells the kind of an object by its number alone.
+struct IdRange
+{
+    int first; ///< the id of the first object of the kind
+    int last;  ///< the highest id the lookups accept for the kind
+
+    constexpr bool contains(int id) const { return id >= first && id <= last; }
+};
+
+/// Hands out the ids of the engine objects scripts see, one counter per kind, and maps ids, script
+/// tables and script VMs back to the objects. It owns nothing but the counters: every lookup walks
+/// the lists of the objects' owners (the engine, the rooms, the sound manager).
+class EntityManager
+{
+public:
+    static constexpr IdRange ActorIds{1000, 1999};
+    static constexpr IdRange RoomIds{2000, 2999};
+    static constexpr IdRange ObjectIds{3000, 99999};
+    static constexpr IdRange LightIds{100000, 199999};
+    static constexpr IdRange SoundIds{200000, 299999};
+    static constexpr IdRange ThreadIds{300000, 7999999};
+    /// Callbacks are found through the engine's own list: their ids have no lookup range.
+    static constexpr int CallbackIdBase = 8000000;
+
+    // Each new object takes base + counter, then the counter grows by one. No counter is bounded: an
+    // id past its kind's range still works, but the lookups no longer find its object.
+    int newActorId() { return take(ActorIds.first, actorCounter); }
+    int newRoomId() { return take(RoomIds.first, roomCounter); }
+    int newObjectId() { return take(ObjectIds.first, objectCounter); }
+    int newLightId() { return take(LightIds.first, lightCounter); }
+    /// Shared by sound definitions and playing sounds.
+    int newSoundId() { return take(SoundIds.first, soundCounter); }
+    int newCallbackId() { return take(CallbackIdBase, callbackCounter); }
+    /// Taken once by every thread record (script threads, cutscenes, room-trigger threads).
+    int newThreadId() { return take(ThreadIds.first, threadCounter); }
+
+    int actorCounter{0};
+    int roomCounter{0};
+    int objectCounter{0};
+    int lightCounter{0};
+    int soundCounter{0};
+    /// The only counter savegames keep ("nextGuid" = CallbackIdBase + callbackCounter).
+    int callbackCounter{0};
+    int threadCounter{0};
+
+private:
+    /// base + counter, then counter + 1, both wrapping around instead of overflowing (a savegame may
+    /// set the callback counter to any value).
+    static int take(int base, int& counter)
+    {
+        const auto id = static_cast<int>(static_cast<unsigned>(base) + static_cast<unsigned>(counter));
+        counter = static_cast<int>(static_cast<unsigned>(counter) + 1u);
+        return id;
+    }
+};
+
+} // namespace bk

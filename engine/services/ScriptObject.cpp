@@ -1,0 +1,7 @@
+#include "services/ScriptObject.h"
+
+namespace bk {
+
+ScriptObject::~ScriptObject() = default;
+
+} // namespace bk
