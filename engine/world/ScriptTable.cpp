@@ -1,28 +1,11 @@
 #include "world/ScriptTable.h"
 
 #include "scripting/ScriptEngine.h"
+#include "scripting/ScriptStackGuard.h"
 
 namespace bk {
 
 namespace {
-
-/// Keeps the VM's stack top for the lifetime of a lookup.
-class StackGuard
-{
-public:
-    explicit StackGuard(HSQUIRRELVM vm) : m_vm(vm), m_top(vm ? sq_gettop(vm) : 0) {}
-    ~StackGuard()
-    {
-        if (m_vm)
-            sq_settop(m_vm, m_top);
-    }
-    StackGuard(const StackGuard&) = delete;
-    StackGuard& operator=(const StackGuard&) = delete;
-
-private:
-    HSQUIRRELVM m_vm;
-    SQInteger m_top;
-};
 
 /// Pushes the slot's value; false (stack unchanged) when the table has none or is no table.
 bool pushSlot(HSQUIRRELVM vm, const HSQOBJECT& table, const char* key, bool raw)
@@ -44,7 +27,7 @@ void setSlot(const HSQOBJECT& table, const char* key, Push push)
     HSQUIRRELVM vm = ScriptTable::vm();
     if (!vm || sq_type(table) != OT_TABLE)
         return;
-    StackGuard guard(vm);
+    ScriptStackGuard guard(vm);
     sq_pushobject(vm, table);
     sq_pushstring(vm, key, -1);
     push(vm);
@@ -61,14 +44,18 @@ HSQUIRRELVM ScriptTable::vm()
 bool ScriptTable::hasRaw(const HSQOBJECT& table, const char* key)
 {
     HSQUIRRELVM v = vm();
-    StackGuard guard(v);
+    if (!v)
+        return false;
+    ScriptStackGuard guard(v);
     return pushSlot(v, table, key, true);
 }
 
 std::optional<int> ScriptTable::getRawInt(const HSQOBJECT& table, const char* key)
 {
     HSQUIRRELVM v = vm();
-    StackGuard guard(v);
+    if (!v)
+        return std::nullopt;
+    ScriptStackGuard guard(v);
     SQInteger value = 0;
     if (!pushSlot(v, table, key, true) || SQ_FAILED(sq_getinteger(v, -1, &value)))
         return std::nullopt;
@@ -78,7 +65,9 @@ std::optional<int> ScriptTable::getRawInt(const HSQOBJECT& table, const char* ke
 std::optional<float> ScriptTable::getRawFloat(const HSQOBJECT& table, const char* key)
 {
     HSQUIRRELVM v = vm();
-    StackGuard guard(v);
+    if (!v)
+        return std::nullopt;
+    ScriptStackGuard guard(v);
     SQFloat value = 0;
     if (!pushSlot(v, table, key, true) || SQ_FAILED(sq_getfloat(v, -1, &value)))
         return std::nullopt;
@@ -90,7 +79,9 @@ namespace {
 std::optional<std::string> getStringSlot(const HSQOBJECT& table, const char* key, bool raw)
 {
     HSQUIRRELVM v = ScriptTable::vm();
-    StackGuard guard(v);
+    if (!v)
+        return std::nullopt;
+    ScriptStackGuard guard(v);
     if (!pushSlot(v, table, key, raw))
         return std::nullopt;
     if (sq_gettype(v, -1) == OT_NULL)
@@ -119,7 +110,9 @@ HSQOBJECT ScriptTable::getRaw(const HSQOBJECT& table, const char* key)
     HSQOBJECT result;
     sq_resetobject(&result);
     HSQUIRRELVM v = vm();
-    StackGuard guard(v);
+    if (!v)
+        return result;
+    ScriptStackGuard guard(v);
     if (pushSlot(v, table, key, true))
         sq_getstackobj(v, -1, &result);
     return result;
@@ -159,7 +152,7 @@ HSQOBJECT ScriptTable::newTable()
     HSQUIRRELVM v = vm();
     if (!v)
         return table;
-    StackGuard guard(v);
+    ScriptStackGuard guard(v);
     sq_newtable(v);
     sq_getstackobj(v, -1, &table);
     sq_addref(v, &table);
