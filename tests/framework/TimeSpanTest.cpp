@@ -145,4 +145,19 @@ TEST(StopWatch, ElapsedTimeNeverDecreases)
     EXPECT_GE(watch.getElapsedTime(), TimeSpan::Zero);
 }
 
+TEST(StopWatch, ReadsTheInstalledClockUntilItIsRemoved)
+{
+    TimeSpan fake(987654321 * TimeSpan::TicksPerSecond);
+    bkf::StopWatch::setClock([&fake] { return fake; });
+    bkf::StopWatch watch;
+    fake += TimeSpan(17 * TimeSpan::TicksPerMillisecond);
+    EXPECT_EQ(watch.getElapsedTime(), TimeSpan(17 * TimeSpan::TicksPerMillisecond));
+    EXPECT_EQ(bkf::StopWatch::now(), fake);
+    EXPECT_EQ(watch.restart(), TimeSpan(17 * TimeSpan::TicksPerMillisecond));
+    EXPECT_EQ(watch.getElapsedTime(), TimeSpan::Zero);
+
+    bkf::StopWatch::setClock({});
+    EXPECT_NE(bkf::StopWatch::now(), fake);
+}
+
 } // namespace

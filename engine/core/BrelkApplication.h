@@ -1,0 +1,46 @@
+#pragma once
+
+#include <bkf/Application.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bk {
+
+class DebugTools;
+class Engine;
+
+/// The program's application: opens the window, starts the services, the script engine, the engine
+/// and the debug tools, boots the game at the first update, and writes "save.dat" at quit.
+class BrelkApplication final : public bkf::Application
+{
+public:
+    BrelkApplication();
+    ~BrelkApplication() override;
+
+    /// Shows an error box (title, message); the default is the platform's warning box, or nothing
+    /// when the environment variable BRELK_NO_MESSAGE_BOX is set. Tests replace it.
+    using MessageBox = std::function<void(const std::string& title, const std::string& message)>;
+    static void setMessageBox(MessageBox messageBox);
+    static void showErrorBox(const std::string& title, const std::string& message);
+
+    [[nodiscard]] DebugTools* getDebugTools() const { return m_pDebugTools.get(); }
+    /// Releases the debug tools (before the engine ends).
+    void releaseDebugTools();
+
+protected:
+    void onInit() override;
+    void onQuit() override;
+    void onUpdate(const bkf::TimeSpan& elapsed) override;
+    void onRender(bkf::RenderTarget& target) override;
+    void onImGuiRender() override;
+    void onEvent(bkf::Event& event) override;
+
+private:
+    Engine* m_pEngine{nullptr};
+    bool m_booted{false};
+    std::unique_ptr<DebugTools> m_pDebugTools;
+};
+
+} // namespace bk

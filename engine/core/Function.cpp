@@ -1,0 +1,7 @@
+#include "core/Function.h"
+
+namespace bk {
+
+void Function::operator()(const bkf::TimeSpan&) {}
+
+} // namespace bk

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <bkf/Drawable.h>
+#include <bkf/TimeSpan.h>
+
+#include <glm/vec2.hpp>
+
+namespace bk {
+
+class Actor;
+class Object;
+class ResourceManager;
+struct VerbUiColors;
+
+/// The panel right of the verb buttons that shows the current actor's inventory, eight slots at a
+/// time, with scroll arrows. The verb panel sets its actor, colours, mouse position and opacity.
+class Inventory : public bkf::Drawable
+{
+public:
+    Inventory();
+    ~Inventory() override;
+
+    /// Loads the sheets and works out the slot geometry.
+    void setTextureManager(ResourceManager* pResourceManager);
+
+    void setCurrentActor(Actor* pActor) { m_pActor = pActor; }
+    [[nodiscard]] Actor* getCurrentActor() const { return m_pActor; }
+    void setCurrentActorIndex(int index) { m_currentActorIndex = index; }
+    [[nodiscard]] int getCurrentActorIndex() const { return m_currentActorIndex; }
+    void setVerbUiColors(const VerbUiColors* pColors) { m_pVerbUiColors = pColors; }
+    [[nodiscard]] const VerbUiColors* getVerbUiColors() const { return m_pVerbUiColors; }
+    void setMousePosition(const glm::vec2& pos) { m_mousePos = pos; }
+    void setAlpha(float alpha) { m_alpha = alpha; }
+    [[nodiscard]] float getAlpha() const { return m_alpha; }
+
+    /// The inventory object under the mouse as of the last update, or null.
+    [[nodiscard]] Object* getHoveredInventoryObject() const { return m_pHoveredObject; }
+
+    /// Finds the hovered object and scrolls on a click on an arrow; true when it scrolled.
+    bool update(const bkf::TimeSpan& elapsed);
+
+    void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
+
+private:
+    Object* m_pHoveredObject{nullptr};
+    glm::vec2 m_mousePos{0.0f, 0.0f};
+    float m_jiggleAngle{0.0f};
+    Actor* m_pActor{nullptr};
+    int m_currentActorIndex{0};
+    const VerbUiColors* m_pVerbUiColors{nullptr};
+    float m_alpha{1.0f};
+    bool m_mouseWasDown{false};
+};
+
+} // namespace bk
