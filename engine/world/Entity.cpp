@@ -2,11 +2,10 @@
 
 #include "core/Camera.h"
 #include "core/Engine.h"
+#include "core/Trigger.h"
 #include "services/EntityManager.h"
 #include "services/Locator.h"
 #include "services/Logger.h"
-#include "services/SoundManager.h"
-#include "services/SoundTrigger.h"
 #include "services/Util.h"
 #include "world/Actor.h"
 #include "world/ChangeProperty.h"
@@ -31,7 +30,8 @@ struct Entity::Impl
     std::string key;
     Engine* engine{Locator<Engine>::get()};
     std::map<int, Trigger*> triggers;
-    std::vector<std::unique_ptr<SoundTrigger>> soundTriggers;
+    /// The sound triggers made by `createSoundTrigger` (owned).
+    std::vector<std::unique_ptr<Trigger>> soundTriggers;
     std::optional<glm::vec2> usePosition;
     std::optional<UseDirection> useDirection;
     glm::vec2 offset{0.0f, 0.0f};
@@ -446,21 +446,12 @@ void Entity::trig(const std::string& name)
             it->second->trig();
         return;
     }
-    EntityManager* entities = Locator<EntityManager>::get();
-    SoundManager* sounds = Locator<SoundManager>::get();
-    if (!entities || !sounds)
-        return;
-    if (const auto definition = entities->getSoundDefinition(ScriptTable::vm(), rest))
-        sounds->playSound(definition, 1, bkf::TimeSpan::Zero, 0);
+    playSoundDefinition(rest);
 }
 
-SoundTrigger* Entity::createSoundTrigger(Engine& engine,
-                                         const std::vector<std::shared_ptr<SoundDefinition>>& definitions)
+void Entity::addSoundTrigger(std::unique_ptr<Trigger> trigger)
 {
-    auto trigger = std::make_unique<SoundTrigger>(engine, definitions, getId());
-    SoundTrigger* result = trigger.get();
     m_pImpl->soundTriggers.push_back(std::move(trigger));
-    return result;
 }
 
 void Entity::objectBumperCycle(bool enabled)

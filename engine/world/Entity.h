@@ -138,6 +138,8 @@ public:
     void trig(const std::string& name);
     /// A sound trigger with this entity as emitter, owned by the entity.
     SoundTrigger* createSoundTrigger(Engine& engine, const std::vector<std::shared_ptr<SoundDefinition>>& definitions);
+    /// Plays the root-table sound definition of that name once (nothing when there is none).
+    static void playSoundDefinition(const std::string& name);
 
     void objectBumperCycle(bool enabled);
     [[nodiscard]] bool objectBumperCycle() const;
@@ -174,6 +176,8 @@ protected:
     [[nodiscard]] const bkf::Transform& getStoredTransform() const;
 
 private:
+    void addSoundTrigger(std::unique_ptr<Trigger> trigger);
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
 };
