@@ -3,6 +3,7 @@
 #include "core/Engine.h"
 #include "services/EntityManager.h"
 #include "services/Locator.h"
+#include "scripting/ScriptEngine.h"
 #include "world/Object.h"
 #include "world/PathDrawable.h"
 #include "world/Room.h"
@@ -109,6 +110,11 @@ void Actor::pickupObject(Object* object)
         return;
     object->setOwner(this);
     m_pImpl->objects.push_back(object);
+    ScriptEngine::call("onPickup", object->getTable(), getTable());
+    // the object's own handler, when its table has one
+    const HSQOBJECT handler = ScriptTable::getRaw(object->getTable(), "onPickUp");
+    if (sq_type(handler) != OT_NULL)
+        ScriptEngine::objCall(object->getTable(), "onPickUp", getTable());
 }
 
 void Actor::pickupReplacementObject(Object* old, Object* replacement)

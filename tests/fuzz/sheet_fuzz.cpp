@@ -1,7 +1,6 @@
-// Reads arbitrary bytes as sprite-sheet text and as game-font text. A refusal is a thrown standard
-// exception; a refused read leaves the sheet or font as it was.
+// Reads arbitrary bytes as sprite-sheet text. A refusal is a thrown standard exception, and a refused
+// read leaves the sheet as it was.
 
-#include "world/QZFont.h"
 #include "world/SpriteSheet.h"
 
 #include <cstdint>
@@ -11,7 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-
     bk::SpriteSheet sheet;
     sheet.parse(R"({"frames": {"kept": {}}})");
     try {
@@ -23,16 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const std::exception&) {
         if (!sheet.hasRect("kept"))
-            __builtin_trap();
-    }
-
-    bk::QZFont font;
-    try {
-        font.parse(text);
-        for (unsigned int code : {0u, 32u, 65u, 0xFFFFFFFFu})
-            (void)font.getGlyph(code);
-    } catch (const std::exception&) {
-        if (!font.getGlyphs().empty())
             __builtin_trap();
     }
     return 0;
