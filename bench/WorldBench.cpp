@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -87,13 +88,14 @@ void RoomUpdate(benchmark::State& state)
 {
     BusyRoom room;
     brelk::bench::AllocationCount count;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         room.update();
-    state.counters["allocationsPerUpdate"] =
-        static_cast<double>(count.allocations()) / static_cast<double>(state.iterations());
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["allocationsPerUpdate"] = static_cast<double>(count.allocations()) / iterations;
     // the share of the 17 ms frame one update takes (the goal: at most 0.02)
-    state.counters["frameShare"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 0.017, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frameShare"] = elapsed.count() / iterations / 0.017;
 }
 BENCHMARK(RoomUpdate)->Unit(benchmark::kMicrosecond);
 
