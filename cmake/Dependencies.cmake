@@ -12,6 +12,9 @@ pkg_check_modules(GLM REQUIRED IMPORTED_TARGET glm)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+# Ogg Vorbis: encoding for the packing tools and fixtures, decoding to check them
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 
 if(BRELK_BUILD_TESTS)
   find_package(GTest REQUIRED CONFIG)

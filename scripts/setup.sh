@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libglew-dev libgl-dev libgl1-mesa-dev libgl1-mesa-dri
   libglm-dev libfmt-dev libspdlog-dev libstb-dev libimgui-dev libpolyclipping-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libvorbis-dev libogg-dev espeak-ng fonts-dejavu-core
   xvfb xauth mesa-utils lua5.4
 )
 

@@ -1,0 +1,66 @@
+// Boot.nut runs after Defines.nut: sounds, actors, rooms and the callbacks the engine calls. The engine
+// then shows the start screen (cameraInRoom(StartScreen)); "New Game" calls start().
+
+// Sounds
+clockTick <- defineSound("ClockTick.ogg")
+winchCreak <- defineSound("WinchCreak.ogg")
+seaWaves <- defineSound("SeaWaves.ogg")
+
+// The player and the ferryman
+wren <- {
+    _key = "wren"
+    name = "@31001"
+    icon = "icon_wren"
+}
+createActor(wren)
+actorCostume(wren, "WrenCostume")
+actorTalkColors(wren, WREN_TALK_COLOR)
+actorWalkSpeed(wren, 40, 20)
+actorBlinkRate(wren, 2.0, 5.0)
+
+odo <- {
+    _key = "odo"
+    name = "@31002"
+    icon = "icon_odo"
+    flags = TALKABLE | PERSON | MALE
+    defaultVerb = VERB_TALKTO
+    dialog = "Odo"
+    verbLookAt = function() { sayLine(wren, "@20221") }
+    verbTalkTo = function() { startDialog("Odo") }
+}
+createActor(odo)
+actorCostume(odo, "OdoCostume")
+actorTalkColors(odo, ODO_TALK_COLOR)
+actorBlinkRate(odo, 3.0, 6.0)
+
+// The verbs of the player's slot (the table comes from Verbs.nut)
+foreach (i, verb in verbDefinitions)
+    setVerb(1, i, verb)
+verbUIColors(1, verbColors)
+
+include("StartScreen.nut")
+include("Workshop.nut")
+include("Quay.nut")
+
+// New game: the player starts in the workshop.
+function start(newGame)
+{
+    addSelectableActor(1, wren)
+    selectActor(wren)
+        actorFace(wren, FACE_RIGHT)
+    cameraFollow(wren)
+    inputOn()
+    enterWorkshop()
+}
+
+// The end, after the ferry leaves: thanks, then back to the start screen.
+function theEnd()
+{
+    g.finished = true
+    local thanks = createTextObject("UIFontLarge", translate("@20900"), ALIGN_CENTER)
+    objectScreenSpace(thanks, 1)
+    objectAt(thanks, 640, 360)
+    breaktime(4.0)
+    deleteObject(thanks)
+    cameraInRoom(StartScreen)
+}

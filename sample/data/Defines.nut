@@ -1,0 +1,51 @@
+// The Lamplighter's Errand: a small sample game for the Brelk engine.
+// Defines.nut runs first at boot: the game's state, colours and helpers used by every room.
+
+// Everything that changes during play lives in this one table, so that savegames keep it.
+g <- {
+    oilcanTaken = false
+    winchOiled = false
+    doorOpen = false
+    metOdo = false
+    warnedAboutPlanks = false
+    finished = false
+}
+
+// Where the player appears in each room (room coordinates, y upwards)
+const WORKSHOP_SPAWN_X = 120
+const WORKSHOP_SPAWN_Y = 30
+const QUAY_SPAWN_X = 60
+const QUAY_SPAWN_Y = 20
+
+// Talk colours (0xRRGGBB)
+const WREN_TALK_COLOR = 0xB8F0A0
+const ODO_TALK_COLOR = 0xA0C8F8
+
+// The verb bar's colours for the player's slot
+verbColors <- {
+    sentence = 0xFFFFFF
+    verbNormal = 0xC8A060
+    verbNormalTint = 0x806040
+    verbHighlight = 0xFFE8A0
+    verbHighlightTint = 0xFFD060
+    inventoryFrame = 0xC8A060
+    inventoryBackground = 0x3A2818
+}
+
+include("Verbs.nut")
+
+// Says the lines one after the other and waits until the speaker is done.
+function say(actor, ...)
+{
+    foreach (line in vargv)
+    {
+        sayLine(actor, line)
+        breakwhiletalking(actor)
+    }
+}
+
+// The answer when a verb does nothing for a thing.
+function nothingHappens()
+{
+    sayLine(wren, "@20012")
+}

@@ -1,0 +1,109 @@
+// The quay at dusk: the ferryman Odo, a rusty winch for the gangway, a lantern and the loose planks at the
+// end of the pier. Actors grow smaller towards the sea.
+
+Quay <- {
+    background = "Quay"
+
+    enter = function()
+    {
+        inputVerbs(ON)
+        setAmbientLight(0xB0A0C0)
+        if (quayLight == null)
+        {
+            quayLight = createLight(0xFFFFD878, 190, 120)
+            lightHalfRadius(quayLight, 60.0)
+            lightCutOffRadius(quayLight, 120.0)
+        }
+        objectState(winch, g.winchOiled ? 2 : 0)
+        objectState(gangway, g.winchOiled ? 1 : 0)
+        loopSound(seaWaves, -1, 1.0)
+        actorAt(odo, Quay, 215, 35)
+        actorFace(odo, FACE_LEFT)
+        addTrigger(pierEnd, function() {
+            if (!g.warnedAboutPlanks)
+            {
+                g.warnedAboutPlanks = true
+                sayLine(wren, "@20107")
+            }
+        })
+    }
+    exit = function()
+    {
+        fadeOutSound(seaWaves, 0.5)
+        removeTrigger(pierEnd)
+    }
+
+    quayDoor = {
+        name = "@31020"
+        flags = DOOR_LEFT
+        verbWalkTo = function() { enterWorkshop() }
+        verbLookAt = function() { sayLine(wren, "@20007") }
+    }
+
+    winch = {
+        name = "@31021"
+        verbLookAt = function() { sayLine(wren, g.winchOiled ? "@20104" : "@20101") }
+        verbPush = function() { if (!g.winchOiled) sayLine(wren, "@20102") else nothingHappens() }
+        verbPull = function() { if (!g.winchOiled) sayLine(wren, "@20102") else nothingHappens() }
+        verbUse = function() { if (!g.winchOiled) sayLine(wren, "@20103") else nothingHappens() }
+    }
+
+    gangway = {
+        name = "@31022"
+        verbLookAt = function() { sayLine(wren, g.winchOiled ? "@20108" : "@20101") }
+        verbWalkTo = function() { if (g.winchOiled) boardTheFerry() }
+    }
+
+    quayLantern = {
+        name = "@31023"
+        verbLookAt = function() { sayLine(wren, "@20105") }
+    }
+
+    ferry = {
+        name = "@31024"
+        flags = FAR_LOOK
+        verbLookAt = function() { sayLine(wren, "@20106") }
+    }
+}
+defineRoom(Quay)
+
+// the lantern's light, made when the quay is first entered
+quayLight <- null
+
+function enterQuay(fromWorkshop)
+{
+    cameraInRoom(Quay)
+    actorAt(wren, Quay, QUAY_SPAWN_X, QUAY_SPAWN_Y)
+    actorFace(wren, FACE_RIGHT)
+}
+
+// The cutscene: the oil frees the winch, which lowers the gangway.
+function oilTheWinch()
+{
+    if (g.winchOiled) return
+    cutscene(function() {
+        actorFace(wren, FACE_RIGHT)
+        playObjectState(winch, 1)
+        breakwhileanimating(winch)
+        g.winchOiled = true
+        objectState(winch, 2)
+        objectState(gangway, 1)
+        removeInventory(Workshop.oilcan)
+        say(wren, "@20104")
+        say(odo, "@20232")
+    })
+}
+
+// The ending: aboard the ferry to the beacon.
+function boardTheFerry()
+{
+    cutscene(function() {
+        say(odo, "@20109")
+        actorWalkTo(wren, 300, 20)
+        breakwhilewalking(wren)
+        actorHidden(wren, YES)
+        roomFade(FADE_OUT, 2.0)
+        breaktime(2.0)
+        theEnd()
+    })
+}

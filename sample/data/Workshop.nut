@@ -1,0 +1,91 @@
+// The lamplighter's workshop: the oil can to pick up, a ticking clock and the door to the quay.
+// (Every table-valued slot of a room table becomes an object of the room: keep other data outside.)
+
+Workshop <- {
+    background = "Workshop"
+
+    enter = function()
+    {
+        inputVerbs(ON)
+        objectState(workshopDoor, g.doorOpen ? 1 : 0)
+        loopObjectSound(clockTick, workshopClock, -1, 0.5)
+        loopObjectState(workshopClock, 0)
+    }
+    exit = function()
+    {
+        stopSound(clockTick)
+    }
+
+    workshopDoor = {
+        name = "@31010"
+        defaultVerb = VERB_OPEN
+        verbLookAt = function() { sayLine(wren, "@20007") }
+        verbOpen = function()
+        {
+            if (g.doorOpen) { sayLine(wren, "@20008"); return }
+            g.doorOpen = true
+            objectState(this, 1)
+            this.flags = DOOR_RIGHT
+        }
+        verbClose = function()
+        {
+            if (!g.doorOpen) { sayLine(wren, "@20009"); return }
+            g.doorOpen = false
+            objectState(this, 0)
+            this.flags = 0
+        }
+        verbWalkTo = function()
+        {
+            if (g.doorOpen)
+                enterQuay(true)
+        }
+    }
+
+    oilcan = {
+        name = "@31011"
+        icon = "oilcan"
+        flags = USE_ON | REACH_HIGH
+        defaultVerb = VERB_PICKUP
+        verbLookAt = function() { sayLine(wren, "@20002") }
+        verbPickup = function()
+        {
+            if (g.oilcanTaken) return
+            g.oilcanTaken = true
+            sayLine(wren, "@20003")
+            pickupObject(this, wren)
+        }
+        verbUse = function(other)
+        {
+            if (other == winch)
+                oilTheWinch()
+            else
+                sayLine(wren, "@20011")
+        }
+    }
+
+    workshopClock = {
+        name = "@31012"
+        verbLookAt = function() { sayLine(wren, "@20004") }
+        verbPickup = function() { sayLine(wren, "@20010") }
+    }
+
+    workbench = {
+        name = "@31013"
+        verbLookAt = function() { sayLine(wren, "@20005") }
+    }
+
+    workshopWindow = {
+        name = "@31014"
+        flags = FAR_LOOK
+        verbLookAt = function() { sayLine(wren, "@20006") }
+    }
+}
+defineRoom(Workshop)
+
+function enterWorkshop()
+{
+    cameraInRoom(Workshop)
+    actorAt(wren, Workshop, WORKSHOP_SPAWN_X, WORKSHOP_SPAWN_Y)
+    if (!g.metOdo && !g.doorOpen)
+        startthread(function() { breaktime(0.5); sayLine(wren, "@20001") })
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The sample game's pictures, drawn from simple shapes: the interface sheets the engine names, the
+// rooms, the two actors' costumes and the help screens. Everything lands in one output folder.
+
+#include "assets/FontMaker.h"
+
+#include <filesystem>
+
+namespace brelk::assets {
+
+class SampleArt
+{
+public:
+    SampleArt(std::filesystem::path out, const FontMaker& labels) : m_out(std::move(out)), m_labels(labels) {}
+
+    /// "GameSheet" (cursors, panel backing, inventory slots, scroll arrows, actor icons), "VerbSheet",
+    /// "InventoryItems" and "SaveLoadSheet".
+    void writeInterface() const;
+    /// The help pictures "HelpScreen_bg" and "HelpScreen_01_en" to "HelpScreen_16_en".
+    void writeHelpScreens() const;
+    /// The room sheets of the start screen, the workshop and the quay.
+    void writeRooms() const;
+    /// The sheets and costume sources of the two actors.
+    void writeCostumes() const;
+
+private:
+    std::filesystem::path m_out;
+    const FontMaker& m_labels;
+};
+
+} // namespace brelk::assets
