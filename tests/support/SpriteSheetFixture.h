@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace brelk::testing {
+#include "PackWriter.h"
 
-class PackWriter;
+namespace brelk::testing {
 
 using Rgba8 = std::array<std::uint8_t, 4>;
 
