@@ -260,9 +260,10 @@ bk::Room& EngineTestHost::addRoom(const std::string& name, glm::ivec2 roomSize, 
 
 bk::Actor& EngineTestHost::addActor(const std::string& name)
 {
-    if (!run("::" + name + " <- { _key = \"" + name + "\" }"))
-        throw std::logic_error("cannot create the actor table " + name);
     auto actor = std::make_unique<bk::Actor>(*m_pEngine);
+    // as the script function that creates actors does: the table carries the key and the actor's id
+    if (!run("::" + name + " <- { _key = \"" + name + "\", _id = " + std::to_string(actor->getId()) + " }"))
+        throw std::logic_error("cannot create the actor table " + name);
     actor->setTable(globalTable(name));
     actor->setKey(name);
     bk::Actor& result = *actor;
