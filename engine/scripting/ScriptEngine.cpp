@@ -2,6 +2,7 @@
 
 #include "core/Engine.h"
 #include "core/VerbExecute.h"
+#include "world/DefaultVerbExecute.h"
 #include "scripting/ActorPack.h"
 #include "scripting/DefaultScriptExecute.h"
 #include "scripting/GeneralPack.h"
@@ -129,8 +130,8 @@ ScriptEngine::~ScriptEngine()
 void ScriptEngine::setEngine(Engine& engine)
 {
     g_pEngine = &engine;
-    if (m_verbExecuteFactory)
-        engine.setVerbExecute(m_verbExecuteFactory(engine));
+    engine.setVerbExecute(m_verbExecuteFactory ? m_verbExecuteFactory(engine)
+                                               : std::make_unique<DefaultVerbExecute>(engine));
     engine.setScriptExecute(std::make_unique<DefaultScriptExecute>(m_vm));
     registerPack<ActorPack>();
     registerPack<GeneralPack>();

@@ -132,7 +132,7 @@ public:
     static const BnutTable& getBnutTable() { return m_bnutTable; }
     static void setBnutTable(const BnutTable& table) { m_bnutTable = table; }
 
-    /// The factory of the verb executor that `setEngine` installs (none installed while empty).
+    /// The factory of the verb executor that `setEngine` installs (the world's default one while empty).
     static void setVerbExecuteFactory(VerbExecuteFactory factory) { m_verbExecuteFactory = std::move(factory); }
 
     // ---- routing ------------------------------------------------------------------------------

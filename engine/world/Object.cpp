@@ -1,9 +1,11 @@
 #include "world/Object.h"
 
+#include "core/Engine.h"
 #include "services/EntityManager.h"
 #include "services/Locator.h"
 #include "services/Util.h"
 #include "core/Trigger.h"
+#include "world/Actor.h"
 #include "world/AnimControl.h"
 #include "world/AnimDrawable.h"
 #include "world/Animation.h"
@@ -74,6 +76,13 @@ Object::Object(HSQOBJECT table)
 
 Object::~Object()
 {
+    // no inventory keeps a destroyed object
+    if (Actor* owner = m_pImpl->owner)
+        owner->removeInventory(this);
+    if (Engine* engine = getEngine()) {
+        for (const auto& actor : engine->getActors())
+            actor->removeInventory(this);
+    }
     dependentOn(nullptr, 0);
     for (Object* dependent : m_pImpl->dependents)
         dependent->m_pImpl->dependentObject = nullptr;

@@ -25,6 +25,7 @@ class Entity;
 class LightingShader;
 class Object;
 class RoomLayer;
+class RoomScaling;
 class SpriteSheet;
 class TextObject;
 
@@ -100,6 +101,12 @@ public:
     void drawForeground(bkf::RenderTarget& target, const glm::vec2& cameraOffset) const;
     /// Leaving the room: lights are given out anew next time, temporary objects are deleted.
     void exit();
+
+    // Walkboxes and scalings
+    /// The path from start to end along the walkboxes, beginning at start.
+    [[nodiscard]] std::vector<glm::vec2> calculatePath(const glm::vec2& start, const glm::vec2& end) const;
+    /// The scaling in effect (the engine chooses it each frame).
+    [[nodiscard]] const RoomScaling& getRoomScaling() const;
 
     // Lights
     /// The next unused light record with its colour and position; null when all 50 are in use.

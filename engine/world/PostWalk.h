@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Function.h"
+#include "world/EntityRef.h"
+
+namespace bk {
+
+class Entity;
+class Sentence;
+
+/// The step after the walk: noun1's "objectPostWalk" (an object) or "actorPostWalk" may stop the
+/// sentence by returning true.
+class PostWalk : public Function
+{
+public:
+    PostWalk(Sentence& sentence, Entity* noun1, Entity* noun2, int verbId);
+
+    [[nodiscard]] bool isElapsed() override { return m_elapsed; }
+    void operator()(const bkf::TimeSpan& elapsed) override;
+
+private:
+    Sentence& m_sentence;
+    EntityRef m_noun1;
+    EntityRef m_noun2;
+    int m_verbId;
+    bool m_elapsed{false};
+};
+
+} // namespace bk

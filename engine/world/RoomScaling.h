@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bk {
+
+/// One point of a room scaling: actors at room height yPos are drawn at scale.
+struct Scaling
+{
+    float scale{1.0f};
+    float yPos{0.0f};
+};
+
+/// How large actors are drawn at each height of a room, optionally selected by a trigger object.
+class RoomScaling
+{
+public:
+    /// 1 without points; the first point's scale below it, the last one's above; linear between.
+    [[nodiscard]] float getScaling(float y) const;
+    [[nodiscard]] std::vector<Scaling>& getScalings() { return m_scalings; }
+    [[nodiscard]] const std::vector<Scaling>& getScalings() const { return m_scalings; }
+    [[nodiscard]] const std::string& getName() const { return m_trigger; }
+    void setTrigger(const std::string& trigger) { m_trigger = trigger; }
+
+private:
+    std::string m_trigger;
+    std::vector<Scaling> m_scalings;
+};
+
+} // namespace bk
