@@ -178,6 +178,18 @@ TEST(BrelkProgram, WithoutPacksEndsWithStatusOneAndAClearMessage)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "save.dat"));
 }
 
+TEST(BrelkProgram, ReadsDamagedPrivatePreferencesBeforeThePackCheckAndLeavesThemAlone)
+{
+    ScopedWorkingDirectory folder;
+    const std::string damaged = "not sealed at all";
+    std::ofstream(folder.path() / "save.dat", std::ios::binary) << damaged;
+    Program program;
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(120s), std::optional<int>(1));
+    expectInOrder(readFile(folder.path() / "log.txt"), {"Private preferences", "No qzpack files detected."});
+    EXPECT_EQ(readFile(folder.path() / "save.dat"), damaged);
+}
+
 TEST(BrelkProgram, BootsTheBootScriptAndQuitsCleanlyOnTermination)
 {
     ScopedWorkingDirectory folder;
