@@ -132,7 +132,7 @@ bool frameContains(const Animation& animation, const glm::vec2& point)
     const SpriteSheetItem& item = animation.frames[index];
     const glm::vec2 origin(static_cast<float>(item.sourceSize.x / 2), static_cast<float>(item.sourceSize.y / 2));
     const glm::vec2 min = glm::vec2(item.spriteSourceSize.min) - origin;
-    const glm::vec2 max = min + glm::vec2(item.frame.getSize());
+    const glm::vec2 max = min + (glm::vec2(item.frame.max) - glm::vec2(item.frame.min));
     return point.x >= min.x && point.x < max.x && point.y >= min.y && point.y < max.y;
 }
 

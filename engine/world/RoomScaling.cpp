@@ -11,7 +11,7 @@ float RoomScaling::getScaling(float y) const
         if (y < point.yPos) {
             if (i == 0)
                 return point.scale;
-            // the point before lies at or below y: the two heights differ
+            // y(i - 1) <= y < y(i): never a division by zero
             const Scaling& previous = m_scalings[i - 1];
             return previous.scale + (y - previous.yPos) / (point.yPos - previous.yPos) * (point.scale - previous.scale);
         }

@@ -5,18 +5,20 @@
 
 namespace bk {
 
-/// One point of a room scaling: actors at room height yPos are drawn at scale.
+/// One point of a room scaling: the scale of an actor standing at that room height.
 struct Scaling
 {
     float scale{1.0f};
     float yPos{0.0f};
 };
 
-/// How large actors are drawn at each height of a room, optionally selected by a trigger object.
+/// How large actors are drawn at each height of a room, chosen by a trigger object's name (empty:
+/// the room's default).
 class RoomScaling
 {
 public:
-    /// 1 without points; the first point's scale below it, the last one's above; linear between.
+    /// The scale at room height y: the first point's scale below it, the last one's above it, and
+    /// linear between the two points around y.
     [[nodiscard]] float getScaling(float y) const;
     [[nodiscard]] std::vector<Scaling>& getScalings() { return m_scalings; }
     [[nodiscard]] const std::vector<Scaling>& getScalings() const { return m_scalings; }
