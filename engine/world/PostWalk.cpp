@@ -7,19 +7,19 @@
 namespace bk {
 
 PostWalk::PostWalk(Sentence& sentence, Entity* noun1, Entity* noun2, int verbId)
-    : m_sentence(sentence), m_noun1(noun1), m_noun2(noun2), m_verbId(verbId)
+    : m_sentence(sentence), m_nouns(noun1, noun2), m_verbId(verbId)
 {
 }
 
 void PostWalk::operator()(const bkf::TimeSpan&)
 {
     m_elapsed = true;
-    if (m_noun1.isGone() || m_noun2.isGone()) {
+    Entity* noun1 = nullptr;
+    Entity* noun2 = nullptr;
+    if (!m_nouns.take(noun1, noun2)) {
         m_sentence.stop();
         return;
     }
-    Entity* noun1 = m_noun1.get();
-    Entity* noun2 = m_noun2.get();
     const char* name = dynamic_cast<const Object*>(noun1) != nullptr ? "objectPostWalk" : "actorPostWalk";
     if (ScriptCalls::hasOwn(noun1, name) &&
         ScriptCalls::callForTrue(noun1->getTable(), name, m_verbId, noun1, noun2))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Function.h"
-#include "world/EntityRef.h"
+#include "world/SentenceNouns.h"
 
 namespace bk {
 
@@ -20,8 +20,7 @@ public:
 
 private:
     Sentence& m_sentence;
-    EntityRef m_noun1;
-    EntityRef m_noun2;
+    SentenceNouns m_nouns;
     int m_verbId;
     bool m_elapsed{false};
 };

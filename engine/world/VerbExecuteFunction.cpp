@@ -29,19 +29,19 @@ Actor* getReceiver(Entity* noun2)
 
 VerbExecuteFunction::VerbExecuteFunction(Engine& engine, Actor& actor, Entity* noun1, Entity* noun2,
                                          std::shared_ptr<const Verb> verb, Sentence& sentence)
-    : m_engine(engine), m_verb(std::move(verb)), m_noun1(noun1), m_noun2(noun2), m_actor(actor), m_sentence(sentence)
+    : m_engine(engine), m_verb(std::move(verb)), m_nouns(noun1, noun2), m_actor(actor), m_sentence(sentence)
 {
 }
 
 void VerbExecuteFunction::operator()(const bkf::TimeSpan&)
 {
     m_elapsed = true;
-    if (m_noun1.isGone() || m_noun2.isGone()) {
+    Entity* noun1 = nullptr;
+    Entity* noun2 = nullptr;
+    if (!m_nouns.take(noun1, noun2)) {
         m_sentence.stop();
         return;
     }
-    Entity* noun1 = m_noun1.get();
-    Entity* noun2 = m_noun2.get();
     const int id = m_verb->id;
 
     const bool call = !(id == VERB_GIVE && !needToExecuteVerb(noun2));

@@ -2,7 +2,7 @@
 
 #include "core/Function.h"
 #include "core/Verb.h"
-#include "world/EntityRef.h"
+#include "world/SentenceNouns.h"
 
 #include <memory>
 
@@ -39,8 +39,7 @@ private:
 
     Engine& m_engine;
     std::shared_ptr<const Verb> m_verb;
-    EntityRef m_noun1;
-    EntityRef m_noun2;
+    SentenceNouns m_nouns;
     Actor& m_actor;
     Sentence& m_sentence;
     bool m_elapsed{false};
