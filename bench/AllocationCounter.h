@@ -43,6 +43,12 @@ inline void* countedAllocate(std::size_t size, std::size_t alignment)
 
 } // namespace brelk::bench
 
+// The replacements pair malloc with free on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wunknown-warning-option"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
     if (void* memory = brelk::bench::countedAllocate(size, alignof(std::max_align_t)))
@@ -116,3 +122,5 @@ void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept
 {
     std::free(memory);
 }
+
+#pragma GCC diagnostic pop

@@ -144,9 +144,64 @@ bool getLine(bkf::QZPackBufferStream& stream, std::wstring& line)
     return more;
 }
 
+bool decodeUtf8(std::string_view text, std::wstring& out)
+{
+    out.clear();
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const auto c1 = static_cast<unsigned char>(text[i]);
+        if (c1 < 0x80)
+        {
+            out.push_back(static_cast<wchar_t>(c1));
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t codePoint = 0;
+        if (c1 < 0xC2)
+            return false; // a continuation byte, or an overlong two-byte form
+        if (c1 < 0xE0)
+        {
+            length = 2;
+            codePoint = c1 & 0x1Fu;
+        }
+        else if (c1 < 0xF0)
+        {
+            length = 3;
+            codePoint = c1 & 0x0Fu;
+        }
+        else if (c1 < 0xF5)
+        {
+            length = 4;
+            codePoint = c1 & 0x07u;
+        }
+        else
+            return false;
+        if (i + length > text.size())
+            return true; // a sequence cut off at the end is dropped, whatever its bytes
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            if (k == 1 && ((c1 == 0xE0 && c < 0xA0) || (c1 == 0xF0 && c < 0x90) || (c1 == 0xF4 && c >= 0x90)))
+                return false; // overlong, or beyond U+10FFFF
+            codePoint = codePoint << 6 | (c & 0x3Fu);
+        }
+        out.push_back(static_cast<wchar_t>(codePoint));
+        i += length;
+    }
+    return true;
+}
+
 std::wstring towstring(const std::string& text)
 {
-    return bkf::StringHelper::towstring(text);
+    std::wstring result;
+    if (!decodeUtf8(text, result))
+        throw std::range_error("wstring_convert::from_bytes");
+    return result;
 }
 
 std::string tostring(const std::wstring& text)

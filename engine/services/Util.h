@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Text, parsing and conversion helpers shared by the whole engine. None keeps state.
@@ -42,6 +43,10 @@ void checkLanguage(std::string& path);
 bool getLine(bkf::QZPackBufferStream& stream, std::string& line);
 /// The same, decoded from UTF-8 (std::range_error on invalid bytes).
 bool getLine(bkf::QZPackBufferStream& stream, std::wstring& line);
+
+/// Decodes UTF-8 into `out` as `towstring` does (a sequence cut off at the end is dropped); false where
+/// `towstring` would throw.
+bool decodeUtf8(std::string_view text, std::wstring& out);
 
 /// UTF-8 to one wide character per code point and back; std::range_error on what cannot be converted.
 [[nodiscard]] std::wstring towstring(const std::string& text);

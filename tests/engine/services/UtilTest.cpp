@@ -115,6 +115,11 @@ TEST(UtilTest, Utf8RoundTrip)
     EXPECT_EQ(bk::tostring(bk::towstring(text)), text);
     EXPECT_EQ(bk::toUtf8(bk::towstring(text)), text);
     EXPECT_THROW((void)bk::towstring("\xc3\x28"), std::range_error);
+    EXPECT_THROW((void)bk::towstring("\xe0\x80\x80"), std::range_error); // overlong
+    EXPECT_THROW((void)bk::towstring("\xf4\x90\x80\x80"), std::range_error); // beyond U+10FFFF
+    EXPECT_THROW((void)bk::towstring("\xff"), std::range_error);
+    EXPECT_EQ(bk::towstring("ab\xf2g"), L"ab"); // a sequence cut off at the end is dropped
+    EXPECT_EQ(bk::towstring("\xed\xa0\x80"), std::wstring(1, static_cast<wchar_t>(0xD800)));
     EXPECT_THROW((void)bk::tostring(std::wstring(1, static_cast<wchar_t>(0x110000))), std::range_error);
 }
 
