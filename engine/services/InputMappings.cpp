@@ -13,7 +13,7 @@ InputConstants toKey(const std::string& preferenceName, const std::string& defau
     if (const auto* preferences = Locator<Preferences>::get())
         text = preferences->getUserPreference(preferenceName, defaultValue);
     if (text.size() != 1)
-        return InputConstants::None;
+        return KeyNone;
     return static_cast<InputConstants>(static_cast<int>(static_cast<signed char>(text[0])));
 }
 
@@ -27,8 +27,8 @@ void InputMappings::registerMappings()
     const int none = static_cast<int>(MetaKeys::None);
     const int ctrl = static_cast<int>(MetaKeys::Ctrl);
     commands->registerInputBindings({
-        {{none, InputConstants::Space}, "PauseGame"},
-        {{none, InputConstants::Escape}, "SkipCutscene"},
+        {{none, KeySpace}, "PauseGame"},
+        {{none, KeyEscape}, "SkipCutscene"},
         {{none, toKey(names::KeySelect1, defaults::KeySelect1)}, "SelectActor1"},
         {{none, toKey(names::KeySelect2, defaults::KeySelect2)}, "SelectActor2"},
         {{none, toKey(names::KeySelect3, defaults::KeySelect3)}, "SelectActor3"},
@@ -38,10 +38,10 @@ void InputMappings::registerMappings()
         {{none, toKey(names::KeySelectPrev, defaults::KeySelectPrev)}, "SelectPreviousActor"},
         {{none, toKey(names::KeySelectNext, defaults::KeySelectNext)}, "SelectNextActor"},
         {{none, toKey(names::KeySkipText, defaults::KeySkipText)}, "SkipText"},
-        {{ctrl, InputConstants::O}, "ShowOptions"},
-        {{ctrl, InputConstants::U}, "ToggleHud"},
-        {{ctrl, InputConstants::D}, "ToggleDebug"},
-        {{none, InputConstants::Tab}, "ShowHotspot"},
+        {{ctrl, KeyO}, "ShowOptions"},
+        {{ctrl, KeyU}, "ToggleHud"},
+        {{ctrl, KeyD}, "ToggleDebug"},
+        {{none, KeyTab}, "ShowHotspot"},
     });
 }
 

@@ -35,31 +35,34 @@ private:
 /// Short forms of `Locator<Logger>::get()->getLogger()->level(...)`; they do nothing while no logger is
 /// published. The format is a compile-time text: outside text always goes in as a "{}" argument.
 template <typename... Args>
-void logTrace(spdlog::format_string_t<Args...> format, Args&&... args)
+void logAt(spdlog::level::level_enum level, spdlog::format_string_t<Args...> format, Args&&... args)
 {
     if (auto* logger = Locator<Logger>::get())
-        logger->getLogger()->trace(format, std::forward<Args>(args)...);
+        logger->getLogger()->log(level, format, std::forward<Args>(args)...);
+}
+
+template <typename... Args>
+void logTrace(spdlog::format_string_t<Args...> format, Args&&... args)
+{
+    logAt(spdlog::level::trace, format, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 void logInfo(spdlog::format_string_t<Args...> format, Args&&... args)
 {
-    if (auto* logger = Locator<Logger>::get())
-        logger->getLogger()->info(format, std::forward<Args>(args)...);
+    logAt(spdlog::level::info, format, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 void logWarn(spdlog::format_string_t<Args...> format, Args&&... args)
 {
-    if (auto* logger = Locator<Logger>::get())
-        logger->getLogger()->warn(format, std::forward<Args>(args)...);
+    logAt(spdlog::level::warn, format, std::forward<Args>(args)...);
 }
 
 template <typename... Args>
 void logError(spdlog::format_string_t<Args...> format, Args&&... args)
 {
-    if (auto* logger = Locator<Logger>::get())
-        logger->getLogger()->error(format, std::forward<Args>(args)...);
+    logAt(spdlog::level::err, format, std::forward<Args>(args)...);
 }
 
 } // namespace bk

@@ -337,8 +337,7 @@ bkf::Color parseColor(const std::string& text)
 
 bkf::Color fromRgb(std::int64_t value)
 {
-    return bkf::Color(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                      static_cast<int>(value & 0xFF), 255);
+    return fromRgba((value & 0xFFFFFF) | 0xFF000000);
 }
 
 bkf::Color fromRgba(std::int64_t value)

@@ -3,6 +3,7 @@
 #include <services/EngineSettings.h>
 #include <services/SealedFile.h>
 
+#include "FileText.h"
 #include "PackWriter.h"
 #include "ScopedServices.h"
 #include "ScopedWorkingDirectory.h"
@@ -21,22 +22,17 @@
 namespace {
 
 using brelk::testing::PackWriter;
+using brelk::testing::readFileText;
 using brelk::testing::ScopedServices;
 using brelk::testing::ScopedWorkingDirectory;
 using brelk::testing::SealedFileWriter;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream input(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-}
 
 class AchievementManagerTest : public ::testing::Test
 {
 protected:
     std::string plainPayload(const std::filesystem::path& path) const
     {
-        std::string bytes = readFile(path);
+        std::string bytes = readFileText(path);
         brelk::testing::decipherWords(bytes, m_key);
         const auto p = static_cast<std::size_t>(bytes.back());
         return bytes.substr(0, bytes.size() - p - 9);
@@ -51,7 +47,7 @@ TEST_F(AchievementManagerTest, AnEmptyStoreSavesSixteenBytesAndLoadsEmpty)
 {
     bk::AchievementManager manager;
     ASSERT_TRUE(manager.save("save.dat"));
-    EXPECT_EQ(readFile("save.dat").size(), 16u);
+    EXPECT_EQ(readFileText("save.dat").size(), 16u);
     EXPECT_EQ(plainPayload("save.dat"), "");
     bk::AchievementManager loaded;
     loaded.load("save.dat");
@@ -72,7 +68,7 @@ TEST_F(AchievementManagerTest, WhatIsStoredReadsBackEntryForEntry)
 
     EXPECT_EQ(plainPayload("save.dat"),
               "count: 12\nearnedAchievements: \"|3|7\"\n\"hint_2\": \"say \"\ninf: null\nratio: 0.00001\n");
-    std::string plain = readFile("save.dat");
+    std::string plain = readFileText("save.dat");
     brelk::testing::decipherWords(plain, m_key);
     const auto stamp = bk::SealedFile::readUInt32(std::vector<char>(plain.begin(), plain.end()),
                                                   plain.size() - 9 - static_cast<std::size_t>(plain.back()) + 4);
@@ -146,11 +142,11 @@ TEST_F(AchievementManagerTest, AFailedWriteKeepsTheOldFile)
     bk::AchievementManager manager;
     manager.setPrivatePreference("a", 1);
     ASSERT_TRUE(manager.save("save.dat"));
-    const std::string before = readFile("save.dat");
+    const std::string before = readFileText("save.dat");
     std::filesystem::create_directory("save.dat.tmp");
     manager.setPrivatePreference("a", 2);
     EXPECT_FALSE(manager.save("save.dat"));
-    EXPECT_EQ(readFile("save.dat"), before);
+    EXPECT_EQ(readFileText("save.dat"), before);
 }
 
 } // namespace

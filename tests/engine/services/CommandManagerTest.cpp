@@ -18,7 +18,6 @@ namespace {
 using brelk::testing::ScopedServices;
 using brelk::testing::ScopedWorkingDirectory;
 using bk::Input;
-using bk::InputConstants;
 
 class CommandManagerTest : public ::testing::Test
 {
@@ -66,11 +65,11 @@ TEST_F(CommandManagerTest, PressedCommandsHearOnlyTheHeldForm)
 {
     registerRecordingCommands();
     bk::InputMappings::registerMappings();
-    m_commands.execute(Input(0, InputConstants::Tab));
+    m_commands.execute(Input(0, bk::KeyTab));
     EXPECT_TRUE(m_ran.empty());
     EXPECT_NE(m_services.logText().find("Execute command ShowHotspot"), std::string::npos);
-    m_commands.execute(Input(0, InputConstants::Tab), true);
-    m_commands.execute(Input(0, InputConstants::Tab), false);
+    m_commands.execute(Input(0, bk::KeyTab), true);
+    m_commands.execute(Input(0, bk::KeyTab), false);
     m_commands.execute(Input(2, 'o'), true); // bound, but "ShowOptions" is no pressed command
     m_commands.execute(Input(3, 'o'));       // Ctrl+Shift: not bound
     m_commands.execute(Input(1, 0x20));      // a modifier held: not bound
@@ -97,7 +96,7 @@ TEST_F(CommandManagerTest, EmptyKeyPreferencesShareTheNoKeyChordAndTheLaterWins)
     bk::InputMappings::registerMappings();
     EXPECT_EQ(m_commands.getInputBindings().size(), 14u);
     EXPECT_EQ(m_commands.getInputBindings().at(Input(0, 0)), "SkipText");
-    EXPECT_EQ(bk::toKey(bk::PreferenceNames::KeySelect1, "1"), InputConstants::None);
+    EXPECT_EQ(bk::toKey(bk::PreferenceNames::KeySelect1, "1"), bk::KeyNone);
 }
 
 TEST_F(CommandManagerTest, RegisteringAgainReplacesAndDestroysTheOldCommand)
@@ -122,7 +121,7 @@ TEST(InputHashTest, HashIsMetaXorKeySignExtended)
     EXPECT_EQ(bk::InputHash()(Input(2, 'o')), static_cast<std::size_t>(2 ^ 'o'));
     EXPECT_EQ(bk::InputHash()(Input(3, 0)), bk::InputHash()(Input(1 | 2, 0)));
     EXPECT_EQ(bk::InputHash()(Input(0, -1)), static_cast<std::size_t>(-1));
-    EXPECT_EQ(Input(bk::MetaKeys::Ctrl, InputConstants::O), Input(2, 'o'));
+    EXPECT_EQ(Input(bk::MetaKeys::Ctrl, bk::KeyO), Input(2, 'o'));
     EXPECT_NE(Input(2, 'o'), Input(3, 'o'));
 }
 

@@ -2,6 +2,7 @@
 
 #include <services/Logger.h>
 
+#include "FileText.h"
 #include "PackWriter.h"
 #include "ScopedServices.h"
 #include "ScopedWorkingDirectory.h"
@@ -21,15 +22,10 @@
 namespace {
 
 using brelk::testing::PackWriter;
+using brelk::testing::readFileText;
 using brelk::testing::ScopedServices;
 using brelk::testing::ScopedWorkingDirectory;
 namespace names = bk::PreferenceNames;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream input(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-}
 
 class PreferencesTest : public ::testing::Test
 {
@@ -71,7 +67,7 @@ TEST_F(PreferencesTest, SavedNumbersUseTheShortForm)
     preferences.setUserPreference(names::Language, std::string("de"));
     preferences.setUserPreference(names::Fullscreen, false);
     ASSERT_TRUE(preferences.save());
-    EXPECT_EQ(readFile("Prefs.json"), "gameSpeedFactor: 1\nlanguage: \"de\"\nsayLineCharTime: 0.025\n"
+    EXPECT_EQ(readFileText("Prefs.json"), "gameSpeedFactor: 1\nlanguage: \"de\"\nsayLineCharTime: 0.025\n"
                                       "uiBackingAlpha: 0.33\nwindowFullscreen: 0\n");
 
     bk::Preferences reread;
@@ -122,7 +118,7 @@ TEST_F(PreferencesTest, EntriesWithoutALineFormAreLeftOutAndTheRestReadsBack)
     preferences.setUserPreference(std::string("after"), 3);
     ASSERT_TRUE(preferences.save());
 
-    const std::string text = readFile("Prefs.json");
+    const std::string text = readFileText("Prefs.json");
     EXPECT_EQ(text, "after: 3\ninf: null\nnan: null\nnul: \"ab\"\nquoted: \"say \"\n");
     bk::Preferences reread;
     EXPECT_EQ(reread.getUserPreference(std::string("quoted"), ""), "say ");
@@ -155,7 +151,7 @@ TEST_F(PreferencesTest, RemovingAKeyBringsBackTheDefaultAndDropsItsLine)
     EXPECT_EQ(preferences.getUserPreference(names::Language, "en"), "en");
     preferences.setTempPreference(bk::TempPreferenceNames::ForceTalkieText, 1);
     ASSERT_TRUE(preferences.save());
-    EXPECT_EQ(readFile("Prefs.json"), "controller: 1\n");
+    EXPECT_EQ(readFileText("Prefs.json"), "controller: 1\n");
     EXPECT_EQ(preferences.getTempPreference(bk::TempPreferenceNames::ForceTalkieText, 0), 1);
 }
 
@@ -165,7 +161,7 @@ TEST_F(PreferencesTest, KeysAreWrittenInByteOrder)
     for (const std::string& key : {names::KeySelectNext, names::Controller, names::KeySelect1, names::AnnoyingInJokes})
         preferences.setUserPreference(key, true);
     ASSERT_TRUE(preferences.save());
-    EXPECT_EQ(readFile("Prefs.json"), "annoyingInJokes: 1\ncontroller: 1\n\"keySelect1\": 1\nkeySelectNext: 1\n");
+    EXPECT_EQ(readFileText("Prefs.json"), "annoyingInJokes: 1\ncontroller: 1\n\"keySelect1\": 1\nkeySelectNext: 1\n");
 }
 
 TEST_F(PreferencesTest, AFailedSaveLogsAndKeepsTheOldFile)
@@ -179,7 +175,7 @@ TEST_F(PreferencesTest, AFailedSaveLogsAndKeepsTheOldFile)
     bk::Preferences preferences;
     preferences.setUserPreference(names::Language, std::string("de"));
     EXPECT_FALSE(preferences.save());
-    EXPECT_EQ(readFile("Prefs.json"), "language: \"it\"\n");
+    EXPECT_EQ(readFileText("Prefs.json"), "language: \"it\"\n");
     EXPECT_NE(m_services.logText().find("[error] Cannot write Prefs.json"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 #include <services/EngineSettings.h>
 #include <services/SealedFile.h>
 
+#include "FileText.h"
 #include "PackWriter.h"
 #include "ScopedServices.h"
 #include "ScopedWorkingDirectory.h"
@@ -24,15 +25,10 @@
 namespace {
 
 using brelk::testing::PackWriter;
+using brelk::testing::readFileText;
 using brelk::testing::ScopedServices;
 using brelk::testing::ScopedWorkingDirectory;
 using brelk::testing::SealedFileWriter;
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream input(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-}
 
 std::string hex(const std::uint32_t* words, std::size_t count)
 {
@@ -135,7 +131,7 @@ protected:
 TEST_F(SavegameTest, SavegamesRoundTripAtTheirFixedSize)
 {
     ASSERT_TRUE(bk::SavegameManager::saveGame("Savegame1.save", tree()));
-    const std::string bytes = readFile("Savegame1.save");
+    const std::string bytes = readFileText("Savegame1.save");
     ASSERT_EQ(bytes.size(), 500016u);
     const bkf::QZPackValue loaded = bk::SavegameManager::loadGame("Savegame1.save");
     std::ostringstream a;
@@ -173,7 +169,7 @@ TEST_F(SavegameTest, TheTimestampComesFromSavetime)
 TEST_F(SavegameTest, DamagedOrForeignFilesAreInvalid)
 {
     ASSERT_TRUE(bk::SavegameManager::saveGame("Good.save", tree()));
-    const std::string good = readFile("Good.save");
+    const std::string good = readFileText("Good.save");
     const auto key = bk::EngineSettings::defaultSavegameKey();
 
     std::string changed = good;
@@ -204,12 +200,12 @@ TEST_F(SavegameTest, DamagedOrForeignFilesAreInvalid)
 TEST_F(SavegameTest, TreesThatDoNotFitAreRefusedAndTheOldFileKept)
 {
     ASSERT_TRUE(bk::SavegameManager::saveGame("Slot.save", tree()));
-    const std::string before = readFile("Slot.save");
+    const std::string before = readFileText("Slot.save");
     bkf::QZPackValue big = tree();
     big["blob"] = std::string(500001, 'x');
     EXPECT_FALSE(bk::SavegameManager::saveGame("Slot.save", big));
     EXPECT_FALSE(bk::SavegameManager::saveGame("Slot.save", bkf::QZPackValue(3)));
-    EXPECT_EQ(readFile("Slot.save"), before);
+    EXPECT_EQ(readFileText("Slot.save"), before);
     EXPECT_NE(m_services.logText().find("[error] The game cannot be saved"), std::string::npos);
     EXPECT_FALSE(bk::SavegameManager::saveGame(m_folder.path() / "no" / "folder.save", tree()));
 }

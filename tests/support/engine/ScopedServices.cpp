@@ -1,9 +1,9 @@
 #include "ScopedServices.h"
 
+#include "FileText.h"
+
 #include <services/Logger.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace brelk::testing {
 
@@ -29,8 +29,7 @@ std::string ScopedServices::logText() const
     if (logger == nullptr)
         return {};
     logger->getLogger()->flush();
-    std::ifstream input("log.txt", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    return readFileText("log.txt");
 }
 
 } // namespace brelk::testing
