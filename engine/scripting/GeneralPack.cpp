@@ -1,0 +1,10 @@
+#include "scripting/GeneralPack.h"
+
+namespace bk {
+
+void GeneralPack::registerPack() const
+{
+    registerNatives({});
+}
+
+} // namespace bk

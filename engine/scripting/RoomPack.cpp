@@ -1,0 +1,10 @@
+#include "scripting/RoomPack.h"
+
+namespace bk {
+
+void RoomPack::registerPack() const
+{
+    registerNatives({});
+}
+
+} // namespace bk

@@ -1,0 +1,118 @@
+#include "scripting/ScriptArgs.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bk {
+
+namespace {
+
+/// A number read by the VM's reader; 0 beyond the stack.
+template <typename T>
+bool readNumber(HSQUIRRELVM v, SQInteger index, T& value, SQRESULT (*read)(HSQUIRRELVM, SQInteger, T*))
+{
+    if (!ScriptArgs::isPassed(v, index))
+    {
+        value = T{};
+        return true;
+    }
+    T result{};
+    if (SQ_FAILED(read(v, index, &result)))
+        return false;
+    value = result;
+    return true;
+}
+
+} // namespace
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, SQInteger& value)
+{
+    return readNumber(v, index, value, sq_getinteger);
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, int& value)
+{
+    SQInteger result = 0;
+    if (!get(v, index, result))
+        return false;
+    value = static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(result)));
+    return true;
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, float& value)
+{
+    return readNumber(v, index, value, sq_getfloat);
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bool& value)
+{
+    SQInteger result = 0;
+    if (!get(v, index, result))
+        return false;
+    value = result != 0;
+    return true;
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, const char*& value)
+{
+    if (getType(v, index) != OT_STRING)
+        return false;
+    const SQChar* text = nullptr;
+    if (SQ_FAILED(sq_getstring(v, index, &text)))
+        return false;
+    value = text;
+    return true;
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, std::string& value)
+{
+    if (getType(v, index) != OT_STRING)
+        return false;
+    const SQChar* text = nullptr;
+    SQInteger size = 0;
+    if (SQ_FAILED(sq_getstringandsize(v, index, &text, &size)))
+        return false;
+    value.assign(text, static_cast<std::size_t>(size));
+    return true;
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)
+{
+    if (!isPassed(v, index))
+    {
+        sq_resetobject(&value);
+        return true;
+    }
+    return SQ_SUCCEEDED(sq_getstackobj(v, index, &value));
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bkf::TimeSpan& value)
+{
+    float seconds = 0.0f;
+    if (!get(v, index, seconds))
+        return false;
+    value = bkf::TimeSpan::interval(seconds, 1000);
+    return true;
+}
+
+bool ScriptArgs::getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)
+{
+    if (getType(v, index) != OT_TABLE)
+        return false;
+    return SQ_SUCCEEDED(sq_getstackobj(v, index, &value));
+}
+
+bool ScriptArgs::getClosure(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)
+{
+    if (getType(v, index) != OT_CLOSURE)
+        return false;
+    return SQ_SUCCEEDED(sq_getstackobj(v, index, &value));
+}
+
+SQInteger ScriptArgs::fail(HSQUIRRELVM v, const char* what)
+{
+    const std::string text = std::string("failed to get ") + what;
+    return sq_throwerror(v, text.c_str());
+}
+
+} // namespace bk

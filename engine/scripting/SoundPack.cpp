@@ -1,0 +1,10 @@
+#include "scripting/SoundPack.h"
+
+namespace bk {
+
+void SoundPack::registerPack() const
+{
+    registerNatives({});
+}
+
+} // namespace bk

@@ -1,0 +1,10 @@
+#include "scripting/SystemPack.h"
+
+namespace bk {
+
+void SystemPack::registerPack() const
+{
+    registerNatives({});
+}
+
+} // namespace bk
