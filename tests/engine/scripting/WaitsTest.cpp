@@ -4,6 +4,7 @@
 #include <core/Engine.h>
 #include <scripting/BreakFunction.h>
 #include <services/InterpolationMethod.h>
+#include <world/Actor.h>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,16 @@ TEST_F(WaitsTest, ArgumentErrorsComeBeforeTheThreadAndEveryWaitNeedsAThread)
     }
     host.step();
     EXPECT_TRUE(engine.getThreads().empty());
+}
+
+TEST_F(WaitsTest, WaitsOnAnActorEndWhenItIsIdleOrGone)
+{
+    host.addActor("Joe");
+    EXPECT_EQ(updatesAfter("breakwhiletalking(::Joe)"), 1);
+    EXPECT_EQ(updatesAfter("breakwhilewalking(::Joe)"), 1);
+    run("startthread(function() { breakwhilewalking(::Joe); _log(\"done\") })");
+    engine.getActors().clear();
+    EXPECT_EQ(updatesUntil("done"), 1) << "a wait whose actor is gone ends";
 }
 
 TEST_F(WaitsTest, BreakwhilerunningWaitsForTheWatchedThreadToStop)
