@@ -3,6 +3,7 @@
 #include "services/EngineSettings.h"
 #include "services/EntityManager.h"
 #include "services/Locator.h"
+#include "services/Logger.h"
 #include "world/LightingShader.h"
 #include "world/Object.h"
 #include "world/ResourceManager.h"
@@ -11,6 +12,7 @@
 #include "world/SpriteSheet.h"
 #include "world/TextObject.h"
 
+#include <bkf/PathFinder.h>
 #include <bkf/RenderStates.h>
 #include <bkf/Transform.h>
 
@@ -22,13 +24,19 @@ struct Room::Impl
 {
     std::vector<std::unique_ptr<Object>> objects;
     std::vector<Object*> deletionQueue;
+    std::vector<bkf::Walkbox> walkboxes;
+    /// Path-finding polygons, made by the first path request; the path finder reads them in place.
+    std::vector<bkf::Walkbox> mergedWalkboxes;
     std::map<int, std::unique_ptr<RoomLayer>, CmpLayer> layers;
+    std::vector<RoomScaling> scalings;
+    RoomScaling roomScaling;
     glm::ivec2 roomSize{0, 0};
     int screenHeight{0};
     std::string sheetName;
     std::string name;
     int fullscreen{0};
     HSQOBJECT table{};
+    std::shared_ptr<bkf::PathFinder> pathFinder;
     bkf::Color ambientLight{bkf::Colors::White};
     SpriteSheet spriteSheet;
     std::array<Light, MaxLights> lights;
@@ -71,6 +79,7 @@ Room::~Room()
 {
     // the layers point at the objects: they go first
     m_pImpl->layers.clear();
+    m_pImpl->pathFinder.reset();
     m_pImpl->objects.clear();
 }
 
@@ -340,6 +349,102 @@ void Room::exit()
     }
     for (Object* object : temporary)
         m_pImpl->eraseObject(object);
+}
+
+std::vector<bkf::Walkbox>& Room::getWalkboxes()
+{
+    return m_pImpl->walkboxes;
+}
+
+const std::vector<bkf::Walkbox>& Room::getWalkboxes() const
+{
+    return m_pImpl->walkboxes;
+}
+
+const bkf::Walkbox* Room::getWalkbox(const std::string& name) const
+{
+    const auto& walkboxes = m_pImpl->walkboxes;
+    const auto it = std::find_if(walkboxes.begin(), walkboxes.end(),
+                                 [&name](const bkf::Walkbox& walkbox) { return walkbox.getName() == name; });
+    return it == walkboxes.end() ? nullptr : &*it;
+}
+
+void Room::setWalkboxEnabled(const std::string& name, bool enabled)
+{
+    auto& walkboxes = m_pImpl->walkboxes;
+    const auto it = std::find_if(walkboxes.begin(), walkboxes.end(),
+                                 [&name](const bkf::Walkbox& walkbox) { return walkbox.getName() == name; });
+    if (it == walkboxes.end()) {
+        logError("walkbox {} has not been found", name);
+        return;
+    }
+    it->setEnabled(enabled);
+    m_pImpl->pathFinder.reset();
+}
+
+std::vector<bkf::Walkbox>& Room::getGraphWalkboxes()
+{
+    return m_pImpl->mergedWalkboxes;
+}
+
+const bkf::Graph* Room::getGraph() const
+{
+    return m_pImpl->pathFinder ? m_pImpl->pathFinder->getGraph().get() : nullptr;
+}
+
+void Room::sortWalkboxes(const glm::vec2& start) const
+{
+    // Only a walkable outline may come first: the clipper can list a hole before its outline, and a
+    // hole in front would become the walkable area.
+    auto& merged = m_pImpl->mergedWalkboxes;
+    m_pImpl->pathFinder.reset();
+    const auto it = std::find_if(merged.begin(), merged.end(), [&start](const bkf::Walkbox& walkbox) {
+        return walkbox.isEnabled() && walkbox.inside(start, true);
+    });
+    if (it != merged.end() && it != merged.begin())
+        std::iter_swap(merged.begin(), it);
+    else if (it == merged.end() && !merged.empty() && !merged.front().isEnabled()) {
+        const auto outline = std::find_if(merged.begin(), merged.end(),
+                                          [](const bkf::Walkbox& walkbox) { return walkbox.isEnabled(); });
+        if (outline != merged.end())
+            std::iter_swap(merged.begin(), outline);
+    }
+    m_pImpl->pathFinder = std::make_shared<bkf::PathFinder>(merged);
+}
+
+std::vector<glm::vec2> Room::calculatePath(const glm::vec2& start, const glm::vec2& end) const
+{
+    auto& merged = m_pImpl->mergedWalkboxes;
+    if (!m_pImpl->pathFinder) {
+        merged.clear();
+        if (m_pImpl->walkboxes.empty())
+            return {};
+        merged = bkf::Walkbox::merge(m_pImpl->walkboxes);
+        sortWalkboxes(start);
+    } else if (!merged.empty() && !merged.front().inside(start, true)) {
+        sortWalkboxes(start);
+    }
+    return m_pImpl->pathFinder->calculatePath(start, end);
+}
+
+std::vector<RoomScaling>& Room::getScalings()
+{
+    return m_pImpl->scalings;
+}
+
+const std::vector<RoomScaling>& Room::getScalings() const
+{
+    return m_pImpl->scalings;
+}
+
+const RoomScaling& Room::getRoomScaling() const
+{
+    return m_pImpl->roomScaling;
+}
+
+void Room::setRoomScaling(const RoomScaling& scaling)
+{
+    m_pImpl->roomScaling = scaling;
 }
 
 Light* Room::createLight(const bkf::Color& color, const glm::ivec2& position)
