@@ -1,4 +1,5 @@
 #include "world/Room.h"
+#include "world/RoomImpl.h"
 
 #include "services/EngineSettings.h"
 #include "services/EntityManager.h"
@@ -20,52 +21,38 @@
 
 namespace bk {
 
-struct Room::Impl
-{
-    std::vector<std::unique_ptr<Object>> objects;
-    std::vector<Object*> deletionQueue;
-    std::vector<bkf::Walkbox> walkboxes;
-    /// Path-finding polygons, made by the first path request; the path finder reads them in place.
-    std::vector<bkf::Walkbox> mergedWalkboxes;
-    std::map<int, std::unique_ptr<RoomLayer>, CmpLayer> layers;
-    std::vector<RoomScaling> scalings;
-    RoomScaling roomScaling;
-    glm::ivec2 roomSize{0, 0};
-    int screenHeight{0};
-    std::string sheetName;
-    std::string name;
-    int fullscreen{0};
-    HSQOBJECT table{};
-    std::shared_ptr<bkf::PathFinder> pathFinder;
-    bkf::Color ambientLight{bkf::Colors::White};
-    SpriteSheet spriteSheet;
-    std::array<Light, MaxLights> lights;
-    int numberLights{0};
-    float rotation{0.0f};
-    mutable LightingShader lightingShader;
-    int effect{0};
-    bkf::Color overlayColor{bkf::Colors::Transparent};
-    bool pseudoRoom{false};
 
-    void removeFromLayers(Entity& entity)
-    {
-        for (auto& [z, layer] : layers)
-            layer->removeEntity(entity);
+void Room::Impl::removeFromLayers(Entity& entity)
+{
+    for (auto& [z, layer] : layers)
+        layer->removeEntity(entity);
+}
+
+void Room::Impl::eraseObject(Entity* entity)
+{
+    removeFromLayers(*entity);
+    const auto it = std::find_if(objects.begin(), objects.end(),
+                                 [entity](const std::unique_ptr<Object>& o) { return o.get() == entity; });
+    if (it != objects.end())
+        objects.erase(it);
+}
+
+RoomLayer& Room::Impl::layerAt(int z)
+{
+    auto& layer = layers[z];
+    if (!layer) {
+        layer = std::make_unique<RoomLayer>();
+        layer->zsort = z;
     }
-    /// Deletes the object when it is one of the room's (after taking it out of every layer).
-    void eraseObject(Entity* entity)
-    {
-        removeFromLayers(*entity);
-        const auto it = std::find_if(objects.begin(), objects.end(),
-                                     [entity](const std::unique_ptr<Object>& o) { return o.get() == entity; });
-        if (it != objects.end())
-            objects.erase(it);
-    }
-};
+    return *layer;
+}
 
 Room::Room(HSQOBJECT table) : ScriptObject(Locator<EntityManager>::get()->newRoomId()), m_pImpl(std::make_unique<Impl>())
 {
+    // the room holds its own reference: a script may overwrite the slot that published the table
     m_pImpl->table = table;
+    ScriptTable::addRef(m_pImpl->table);
+    m_pImpl->room = this;
     m_pImpl->spriteSheet.setTextureManager(Locator<ResourceManager>::get());
     for (int z = -3; z <= 5; ++z) {
         auto layer = std::make_unique<RoomLayer>();
@@ -81,6 +68,7 @@ Room::~Room()
     m_pImpl->layers.clear();
     m_pImpl->pathFinder.reset();
     m_pImpl->objects.clear();
+    ScriptTable::release(m_pImpl->table);
 }
 
 const std::string& Room::getName() const
@@ -239,8 +227,7 @@ const std::map<int, std::unique_ptr<RoomLayer>, CmpLayer>& Room::getLayers() con
 
 void Room::roomLayer(int z, bool visible)
 {
-    if (RoomLayer* layer = getLayer(z))
-        layer->visible = visible;
+    m_pImpl->layerAt(z).visible = visible;
 }
 
 void Room::setAsParallaxLayer(Entity* entity, int z)
@@ -248,8 +235,7 @@ void Room::setAsParallaxLayer(Entity* entity, int z)
     if (!entity)
         return;
     m_pImpl->removeFromLayers(*entity);
-    if (RoomLayer* layer = getLayer(z))
-        layer->addEntity(*entity);
+    m_pImpl->layerAt(z).addEntity(*entity);
 }
 
 void Room::removeEntity(Entity* entity)

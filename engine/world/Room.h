@@ -45,9 +45,18 @@ class Room : public ScriptObject
 public:
     static constexpr int MaxLights = 50;
 
-    /// Takes the next room id and writes it into the table's "_id". The room takes no reference of
-    /// its own on the table.
+    /// Takes the next room id and writes it into the table's "_id"; holds a reference on the table
+    /// while it lives.
     explicit Room(HSQOBJECT table);
+
+    /// A room on the script table, filled from the description its "background" slot names and
+    /// published in the root table under its name; a non-null name makes a pseudo room of that name
+    /// (pass a clone of the template table then). Null, with an error logged, when the table names no
+    /// background or the description cannot be read.
+    static std::unique_ptr<Room> define(HSQOBJECT table, const char* name = nullptr);
+    /// Reads the room description name + ".klemp" from the packs (nothing when no pack holds it).
+    /// Throws when the description is damaged.
+    void load(const char* name);
     ~Room() override;
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
@@ -81,7 +90,8 @@ public:
     void setPseudoRoom(bool pseudo);
     [[nodiscard]] bool isPseudoRoom() const;
 
-    /// Layers by z-sort (-3 to 5); a key without a layer does nothing.
+    /// Layers by z-sort: -3 to 5 always exist; another key makes its layer (parallax (1, 1), visible)
+    /// when first shown, hidden or given an entity.
     void roomLayer(int z, bool visible);
     void setAsParallaxLayer(Entity* entity, int z);
     /// The layer of that z-sort, or null.

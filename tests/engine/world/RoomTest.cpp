@@ -59,8 +59,14 @@ TEST_F(RoomTest, ANewRoomHasNineVisibleLayersFromHighToLow)
     EXPECT_EQ(keys, std::vector<int>({5, 4, 3, 2, 1, 0, -1, -2, -3}));
     room->roomLayer(2, false);
     EXPECT_FALSE(room->getLayer(2)->visible);
-    room->roomLayer(9, false);
+    // another key makes its layer on first use
     EXPECT_EQ(room->getLayer(9), nullptr);
+    room->roomLayer(9, false);
+    ASSERT_NE(room->getLayer(9), nullptr);
+    EXPECT_FALSE(room->getLayer(9)->visible);
+    EXPECT_EQ(room->getLayer(9)->zsort, 9);
+    EXPECT_EQ(room->getLayer(9)->parallax, glm::vec2(1.0f, 1.0f));
+    EXPECT_EQ(room->getLayers().begin()->first, 9);
 }
 
 TEST_F(RoomTest, ScreenSizes)

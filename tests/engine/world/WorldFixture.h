@@ -17,14 +17,13 @@
 #include <squirrel.h>
 
 #include <string>
+#include <utility>
 
 namespace brelk::testing {
 
 class WorldFixture : public ::testing::Test
 {
-protected:
-    WorldFixture() : host(hostOptions()) {}
-
+public:
     /// Options of the host; by default without the prelude's hooks.
     static EngineTestOptions hostOptions()
     {
@@ -32,6 +31,9 @@ protected:
         options.prelude = false;
         return options;
     }
+
+protected:
+    explicit WorldFixture(EngineTestOptions options = hostOptions()) : host(std::move(options)) {}
 
     static HSQUIRRELVM vm() { return bk::ScriptEngine::m_vm; }
 
