@@ -103,16 +103,9 @@ private:
     {
         if (nested)
         {
-            sq_pushobject(m_vm, m_idKey);
-            if (SQ_SUCCEEDED(sq_get(m_vm, -2)))
-            {
-                const bool isId = sq_gettype(m_vm, -1) == OT_INTEGER;
-                SQInteger id = 0;
-                sq_getinteger(m_vm, -1, &id);
-                sq_poptop(m_vm);
-                if (isId)
-                    return entityReference(id, name);
-            }
+            SQInteger id = 0;
+            if (findId(id))
+                return entityReference(id, name);
         }
         bkf::QZPackValue result;
         forEachSlot([&](const HSQOBJECT& key, const HSQOBJECT& value) {
@@ -127,6 +120,30 @@ private:
                 result[slot] = std::move(converted);
         });
         return result;
+    }
+
+    /// Reads the integer "_id" of the table on top of the stack, from the table or else from its
+    /// delegates, raw (no script runs while a value converts). False when there is none, or when the
+    /// first "_id" found is not an integer.
+    bool findId(SQInteger& id)
+    {
+        const SQInteger top = sq_gettop(m_vm);
+        bool found = false;
+        sq_push(m_vm, -1);
+        while (sq_gettype(m_vm, -1) == OT_TABLE)
+        {
+            sq_pushobject(m_vm, m_idKey);
+            if (SQ_SUCCEEDED(sq_rawget(m_vm, -2)))
+            {
+                found = sq_gettype(m_vm, -1) == OT_INTEGER && SQ_SUCCEEDED(sq_getinteger(m_vm, -1, &id));
+                break;
+            }
+            if (SQ_FAILED(sq_getdelegate(m_vm, -1)))
+                break;
+            sq_remove(m_vm, -2); // go on with the delegate
+        }
+        sq_settop(m_vm, top);
+        return found;
     }
 
     /// The reference that stands for the engine object with that id, or null.

@@ -141,8 +141,11 @@ TEST_F(ScriptValueConverterTest, AnIdFoundThroughTheDelegateCounts)
 {
     const QZPackValue result = convert(R"(
         local lamp = { _id = 100000 }
-        return { inherited = { x = 1 }.setdelegate(lamp), plain = { x = 2 } })");
-    const QZPackValue expected = {{"plain", {{"x", 2}}}};
+        local middle = { kind = "middle" }.setdelegate(lamp)
+        return { inherited = { x = 1 }.setdelegate(lamp), twice = { x = 3 }.setdelegate(middle),
+                 hidden = { _id = "own", x = 4 }.setdelegate(lamp), plain = { x = 2 } })");
+    // the table's own "_id" hides its delegate's, and is no id unless it is an integer
+    const QZPackValue expected = {{"hidden", {{"x", 4}}}, {"plain", {{"x", 2}}}};
     EXPECT_TRUE(sameTree(expected, result)) << dump(result);
 }
 
