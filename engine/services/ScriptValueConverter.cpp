@@ -1,6 +1,11 @@
 #include "services/ScriptValueConverter.h"
 
 #include "scripting/ScriptEngine.h"
+#include "services/EntityManager.h"
+#include "services/Locator.h"
+#include "world/Actor.h"
+#include "world/Object.h"
+#include "world/Room.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -146,10 +151,36 @@ private:
         return found;
     }
 
-    /// The reference that stands for the engine object with that id, or null.
-    bkf::QZPackValue entityReference(SQInteger /*id*/, const std::string& /*name*/)
+    /// The reference that names the actor, object or room with that id by its key, or null: for an
+    /// id of no such engine object, and for the object stored under its own key (it is kept elsewhere).
+    static bkf::QZPackValue entityReference(SQInteger id, const std::string& name)
     {
-        return {};
+        const EntityManager* entities = Locator<EntityManager>::get();
+        if (entities == nullptr || id < EntityManager::ActorIds.first || id > EntityManager::ObjectIds.last)
+            return {};
+        const int entityId = static_cast<int>(id);
+        bkf::QZPackValue reference;
+        if (const Actor* actor = entities->getActorFromId(entityId))
+        {
+            if (actor->getKey() != name)
+                reference["_actorKey"] = actor->getKey();
+        }
+        else if (const Object* object = entities->getObjectFromId(entityId))
+        {
+            if (object->getKey() != name)
+            {
+                reference["_objectKey"] = object->getKey();
+                const Room* room = object->getRoom();
+                if (room != nullptr && room->isPseudoRoom())
+                    reference["_roomKey"] = room->getName();
+            }
+        }
+        else if (const Room* room = entities->getRoomFromId(entityId))
+        {
+            if (room->getName() != name)
+                reference["_roomKey"] = room->getName();
+        }
+        return reference;
     }
 
     /// Calls visit(key, value) for every slot of the container on top of the stack whose value (a weak
