@@ -275,14 +275,15 @@ bk::Actor& EngineTestHost::addActor(const std::string& name)
 bk::Object& EngineTestHost::addObject(bk::Room& room, const std::string& name)
 {
     bk::Object& object = *room.createObject();
-    object.setTemporary(false);
     object.setKey(name);
     HSQUIRRELVM v = bk::ScriptEngine::m_vm;
-    bk::ScriptStackGuard guard(v);
-    sq_pushroottable(v);
-    sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
-    sq_pushobject(v, object.getTable());
-    sq_newslot(v, -3, SQFalse);
+    {
+        bk::ScriptStackGuard guard(v);
+        sq_pushroottable(v);
+        sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
+        sq_pushobject(v, object.getTable());
+        sq_newslot(v, -3, SQFalse);
+    }
     if (!run("::" + name + "._key <- \"" + name + "\""))
         throw std::logic_error("cannot name the object table " + name);
     return object;

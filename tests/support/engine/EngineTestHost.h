@@ -131,9 +131,8 @@ public:
     /// An actor whose script table is the new root-table global `name` (with "_key" = name); the engine
     /// owns it.
     bk::Actor& addActor(const std::string& name);
-
-    /// An object of the room (not temporary) whose script table is the new root-table global `name` (with
-    /// "_key" = name and the object's "_id"); the room owns it.
+    /// An object of the room whose script table is the new root-table global `name` (with "_key" = name
+    /// and the object's "_id"); the room owns it.
     bk::Object& addObject(bk::Room& room, const std::string& name);
 
     /// A script thread record owned by the engine that runs the code (a function body) on a coroutine of
