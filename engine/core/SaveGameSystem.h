@@ -81,6 +81,8 @@ public:
     void loadRooms(const bkf::QZPackValue& rooms);
     /// The first room of the engine with that name, or null.
     [[nodiscard]] Room* getRoom(const std::string& name) const;
+    /// The first object with that key, of that room only or (room null) of every room in order.
+    [[nodiscard]] Object* findObject(const std::string& key, const Room* room) const;
     /// The position text of the entry's member, or `value` unchanged when the member is null.
     static void getValue(const bkf::QZPackValue& entry, const std::string& key, glm::vec2& value);
 

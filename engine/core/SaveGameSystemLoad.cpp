@@ -124,20 +124,7 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
         const std::string& key = member.key();
         if (key.empty())
             continue;
-        Object* found = nullptr;
-        for (const auto& room : m_impl.rooms)
-        {
-            for (const auto& object : room->getObjects())
-            {
-                if (object->getKey() == key)
-                {
-                    found = object.get();
-                    break;
-                }
-            }
-            if (found != nullptr)
-                break;
-        }
+        Object* found = findObject(key, nullptr);
         if (found != nullptr)
             loadObject(*found, member.value());
         else
@@ -319,23 +306,12 @@ void Engine::Impl::SaveGameSystem::pushValue(HSQUIRRELVM v, const bkf::QZPackVal
         else if (!objectKey.isNull())
         {
             const std::string key = objectKey.getString();
+            // with a room named, only the first room of that name is searched
             const Object* found = nullptr;
-            for (const auto& room : m_impl.rooms)
-            {
-                if (!roomKey.isNull() && room->getName() != roomKey.getString())
-                    continue;
-                for (const auto& object : room->getObjects())
-                {
-                    if (object->getKey() == key)
-                    {
-                        found = object.get();
-                        break;
-                    }
-                }
-                // with a room named, only the first room of that name is searched
-                if (found != nullptr || !roomKey.isNull())
-                    break;
-            }
+            if (roomKey.isNull())
+                found = findObject(key, nullptr);
+            else if (const Room* room = getRoom(roomKey.getString()))
+                found = findObject(key, room);
             if (found != nullptr)
             {
                 sq_pushobject(v, found->getTable());

@@ -51,6 +51,21 @@ Room* Engine::Impl::SaveGameSystem::getRoom(const std::string& name) const
     return nullptr;
 }
 
+Object* Engine::Impl::SaveGameSystem::findObject(const std::string& key, const Room* room) const
+{
+    for (const auto& candidate : m_impl.rooms)
+    {
+        if (room != nullptr && candidate.get() != room)
+            continue;
+        for (const auto& object : candidate->getObjects())
+        {
+            if (object->getKey() == key)
+                return object.get();
+        }
+    }
+    return nullptr;
+}
+
 void Engine::Impl::SaveGameSystem::getValue(const bkf::QZPackValue& entry, const std::string& key, glm::vec2& value)
 {
     const bkf::QZPackValue member = entry[key];
@@ -158,15 +173,7 @@ void Engine::Impl::SaveGameSystem::loadRooms(const bkf::QZPackValue& rooms)
             {
                 for (const auto& pseudo : bkf::detail::HashIterator(member.value()))
                 {
-                    Object* found = nullptr;
-                    for (const auto& object : room->getObjects())
-                    {
-                        if (object->getKey() == pseudo.key())
-                        {
-                            found = object.get();
-                            break;
-                        }
-                    }
+                    Object* found = findObject(pseudo.key(), room);
                     if (found != nullptr)
                         loadObject(*found, pseudo.value());
                     else
