@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace brelk::testing {
 
@@ -21,7 +22,7 @@ class EngineScriptTest : public ::testing::Test
 protected:
     using Calls = EngineTestHost::Calls;
 
-    EngineScriptTest()
+    explicit EngineScriptTest(EngineTestOptions options = {}) : host(std::move(options))
     {
         engine.showOptions(false);
         bk::ScriptEngine::registerGlobalFunction(&startCutscene, "_cutscene", 0, nullptr);

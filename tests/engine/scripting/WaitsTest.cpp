@@ -4,8 +4,21 @@
 #include <core/Engine.h>
 #include <scripting/BreakFunction.h>
 #include <services/InterpolationMethod.h>
+#include <world/Actor.h>
 
+#include <WavWriter.h>
+
+#include <bkf/AudioSystem.h>
+#include <services/Locator.h>
+#include <services/SoundDefinition.h>
+#include <services/SoundId.h>
+#include <services/SoundManager.h>
+
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include <string>
 
@@ -17,6 +30,8 @@ using Calls = brelk::testing::EngineTestHost::Calls;
 class WaitsTest : public EngineScriptTest
 {
 protected:
+    using EngineScriptTest::EngineScriptTest;
+
     /// Starts a thread that runs `wait` and then logs "done"; the updates until it logged "done".
     int updatesAfter(const std::string& wait)
     {
@@ -89,6 +104,16 @@ TEST_F(WaitsTest, ArgumentErrorsComeBeforeTheThreadAndEveryWaitNeedsAThread)
     EXPECT_TRUE(engine.getThreads().empty());
 }
 
+TEST_F(WaitsTest, WaitsOnAnActorEndWhenItIsIdleOrGone)
+{
+    host.addActor("Joe");
+    EXPECT_EQ(updatesAfter("breakwhiletalking(::Joe)"), 1);
+    EXPECT_EQ(updatesAfter("breakwhilewalking(::Joe)"), 1);
+    run("startthread(function() { breakwhilewalking(::Joe); _log(\"done\") })");
+    engine.getActors().clear();
+    EXPECT_EQ(updatesUntil("done"), 1) << "a wait whose actor is gone ends";
+}
+
 TEST_F(WaitsTest, BreakwhilerunningWaitsForTheWatchedThreadToStop)
 {
     run("::watched <- startthread(function() { breakhere(5) })");
@@ -155,6 +180,55 @@ TEST_F(WaitsTest, AStoppedWaitingThreadIsDeletedAndItsWaitResumesNothing)
     host.step();
     EXPECT_EQ(thread(std::stoi(host.eval("::id"))), nullptr);
     EXPECT_EQ(updatesUntil("woken", 10), -1);
+}
+
+/// A sound manager playing on a real mixer (SDL's dummy driver) with a long tone in the data pack.
+class SoundWaitsTest : public WaitsTest
+{
+protected:
+    SoundWaitsTest() : WaitsTest(options())
+    {
+        audio = std::make_unique<bkf::AudioSystem>();
+        sounds.setAudioSystem(audio.get());
+        SDL_Delay(2); // the mixer takes a pause at SDL's tick 0 for no pause: start past it
+    }
+
+    ~SoundWaitsTest() override
+    {
+        sounds.stopAllSounds();
+        sounds.setAudioSystem(nullptr);
+        audio.reset();
+    }
+
+    static brelk::testing::EngineTestOptions options()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        const auto tone = bktest::makeToneWav(22050, 22050 * 10);
+        brelk::testing::EngineTestOptions result;
+        result.packEntries.emplace_back("Tone.wav", std::string(tone.begin(), tone.end()));
+        return result;
+    }
+
+    bk::SoundManager& sounds{*bk::Locator<bk::SoundManager>::get()};
+    std::unique_ptr<bkf::AudioSystem> audio;
+};
+
+TEST_F(SoundWaitsTest, BreakwhilesoundWaitsWhileTheSoundPlays)
+{
+    auto definition = sounds.defineSound("Tone.wav");
+    ASSERT_TRUE(definition);
+    auto tone = sounds.playSound(definition, -1, bkf::TimeSpan::Zero, 0);
+    ASSERT_TRUE(tone);
+    run("::tone <- { _id = " + std::to_string(tone->getId()) + " }\n"
+        "::toneDefinition <- { _id = " + std::to_string(definition->getId()) + " }");
+    EXPECT_EQ(updatesAfter("breakwhilesound(::toneDefinition)"), 1) << "a definition is no playing sound";
+    run("startthread(function() { breakwhilesound(::tone); _log(\"sound\") })\n"
+        "startthread(function() { breakwhilerunning(::tone); _log(\"running\") })");
+    host.step(5);
+    EXPECT_TRUE(host.takeCalls().empty());
+    sounds.stopSound(definition);
+    EXPECT_EQ(updatesUntil("running"), 1);
+    EXPECT_EQ(seen, (Calls{"sound"}));
 }
 
 } // namespace
