@@ -4,11 +4,11 @@
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStackGuard.h"
 #include "services/Logger.h"
+#include "services/Util.h"
 #include "world/Actor.h"
 #include "world/Object.h"
 #include "world/RoomTriggerThread.h"
 
-#include <cmath>
 #include <memory>
 
 namespace bk {
@@ -34,13 +34,6 @@ void readClosure(HSQUIRRELVM vm, const HSQOBJECT& closure, int& paramCount, std:
         if (SQ_SUCCEEDED(sq_getstringandsize(vm, -1, &text, &size)))
             name.assign(text, static_cast<std::size_t>(size));
     }
-}
-
-int truncated(float value)
-{
-    if (!std::isfinite(value))
-        return value > 0 ? INT32_MAX : INT32_MIN;
-    return static_cast<int>(std::trunc(value));
 }
 
 } // namespace
@@ -75,8 +68,8 @@ void RoomTrigger::trigCore()
         return;
     const bkf::Rect<int> hotspot = m_object.getRealHotspot();
     const glm::vec2 position = actor->getPosition();
-    const int x = truncated(position.x);
-    const int y = truncated(position.y);
+    const int x = truncateToInt(position.x);
+    const int y = truncateToInt(position.y);
     const bool inside = hotspot.min.x <= x && x < hotspot.max.x && hotspot.min.y <= y && y < hotspot.max.y;
 
     if (inside == m_insideState)

@@ -8,6 +8,8 @@
 #include "world/Room.h"
 #include "world/ScriptTable.h"
 
+#include <bkf/Walkbox.h>
+
 #include <cstdint>
 #include <memory>
 #include <set>
