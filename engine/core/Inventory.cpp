@@ -4,6 +4,7 @@
 #include "core/InputSource.h"
 #include "core/SheetSprite.h"
 #include "core/VerbUiColors.h"
+#include "services/EngineSettings.h"
 #include "services/Locator.h"
 #include "services/Logger.h"
 #include "services/PreferenceNames.h"
@@ -62,11 +63,17 @@ bool leftButtonDown()
     return pEngine != nullptr && pEngine->getInputSource().isButtonDown(bkf::Mouse::Button::Left);
 }
 
-/// Reads the sheet; a sheet that cannot be read leaves it empty.
+/// Reads the sheet; a sheet the packs lack (a warning) or that cannot be read leaves it empty.
 void loadSheet(SpriteSheet& sheet, ResourceManager* pResourceManager, const std::string& name)
 {
     if (pResourceManager == nullptr)
         return;
+    const auto* pSettings = Locator<EngineSettings>::get();
+    if (pSettings != nullptr && !pSettings->hasEntry(name + ".json"))
+    {
+        logWarn("The sprite sheet {} is missing: the inventory is drawn without it", name);
+        return;
+    }
     if (const SpriteSheet* pSheet = pResourceManager->tryGetSpriteSheet(name))
         sheet = *pSheet;
 }
