@@ -1,5 +1,6 @@
 #include "EngineTestHost.h"
 
+#include "InterfaceSheets.h"
 #include "TsvWriter.h"
 
 #include <PackWriter.h>
@@ -13,10 +14,12 @@
 #include <services/InputMappings.h>
 #include <services/Locator.h>
 #include <world/Actor.h>
+#include <world/Object.h>
 #include <world/Room.h>
 
 #include <squirrel.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -153,10 +156,25 @@ FakeClock::~FakeClock()
 EngineTestHost::EngineTestHost(EngineTestOptions options) : m_services(ScopedServices::NoLogger{})
 {
     TsvWriter texts;
+    for (const auto& [id, text] : InterfaceSheets::texts())
+    {
+        const bool given = std::any_of(options.texts.begin(), options.texts.end(),
+                                       [id = id](const auto& entry) { return entry.first == id; });
+        if (!given)
+            texts.add(id, text);
+    }
     for (const auto& [id, text] : options.texts)
         texts.add(id, text);
     PackWriter pack;
     pack.add("MarrowfenText_en.tsv", texts.build());
+    // the interface's sheets and fonts, unless the test brings its own of the same name
+    for (const auto& [name, bytes] : InterfaceSheets::packEntries())
+    {
+        const bool given = std::any_of(options.packEntries.begin(), options.packEntries.end(),
+                                       [&name = name](const auto& entry) { return entry.first == name; });
+        if (!given)
+            pack.add(name, bytes);
+    }
     for (const auto& [name, bytes] : options.packEntries)
         pack.add(name, bytes);
     pack.write(folder() / "Test.qzpack");
@@ -269,6 +287,23 @@ bk::Actor& EngineTestHost::addActor(const std::string& name)
     bk::Actor& result = *actor;
     m_pEngine->addActor(std::move(actor));
     return result;
+}
+
+bk::Object& EngineTestHost::addObject(bk::Room& room, const std::string& name)
+{
+    bk::Object& object = *room.createObject();
+    object.setKey(name);
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    {
+        bk::ScriptStackGuard guard(v);
+        sq_pushroottable(v);
+        sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
+        sq_pushobject(v, object.getTable());
+        sq_newslot(v, -3, SQFalse);
+    }
+    if (!run("::" + name + "._key <- \"" + name + "\""))
+        throw std::logic_error("cannot name the object table " + name);
+    return object;
 }
 
 bk::ThreadBase& EngineTestHost::addThread(const std::string& body, bool global)

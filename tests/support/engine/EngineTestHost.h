@@ -37,6 +37,7 @@
 namespace bk {
 class Actor;
 class Engine;
+class Object;
 class Room;
 class ScriptEngine;
 class ThreadBase;
@@ -84,9 +85,11 @@ private:
 
 struct EngineTestOptions
 {
-    /// Further entries (name, bytes) of the generated data pack "Test.qzpack".
+    /// Further entries (name, bytes) of the generated data pack "Test.qzpack". The interface's sheets and
+    /// fonts (`InterfaceSheets`) are always there, unless an entry here has the same name.
     std::vector<std::pair<std::string, std::string>> packEntries;
-    /// Texts (id, UTF-8 text) of the English text table "MarrowfenText_en.tsv" (always in the pack).
+    /// Texts (id, UTF-8 text) of the English text table "MarrowfenText_en.tsv" (always in the pack, with
+    /// the interface's texts of `InterfaceSheets` unless an id is given here).
     std::vector<std::pair<int, std::string>> texts;
     /// Written to "Prefs.json" before the services start (empty: no file).
     std::string preferences;
@@ -130,6 +133,9 @@ public:
     /// An actor whose script table is the new root-table global `name` (with "_key" = name); the engine
     /// owns it.
     bk::Actor& addActor(const std::string& name);
+    /// An object of the room whose script table is the new root-table global `name` (with "_key" = name
+    /// and the object's "_id"); the room owns it.
+    bk::Object& addObject(bk::Room& room, const std::string& name);
 
     /// A script thread record owned by the engine that runs the code (a function body) on a coroutine of
     /// the main VM until its first `suspend()` or its end; the engine resumes or stops it like any thread.
