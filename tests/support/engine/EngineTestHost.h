@@ -13,9 +13,10 @@
 //
 // The prelude (on by default) defines the root-table hooks the engine calls ("enteredRoom", "exitedRoom",
 // "actorEnter", "onActorSelected", "onLanguageChange", "start", "onCutsceneEnded", "onObjectClick",
-// "onVerbClick", "preSave", "postSave", "preLoad", "postLoad") so that each appends "name(args)" to the
-// call log that `takeCalls` returns; `_log(text)` appends any text, and `_name(value)` gives a table's
-// "_key" (else its "name", else "table"), "null" or the value as text. Remove a hook with
+// "onVerbClick", "preSave", "postSave", "preLoad", "postLoad", "onDialogEnded", "onChoiceClick") so that
+// each appends "name(args)" to the call log that `takeCalls` returns; `_log(text)` appends any text, and
+// `_name(value)` gives a table's "_key" (else its "name", else "table"), "null" or the value as text.
+// Remove a hook with
 // `host.run("delete ::start")` to see the engine without it.
 
 #include "ScopedServices.h"
@@ -37,6 +38,7 @@
 namespace bk {
 class Actor;
 class Engine;
+class Object;
 class Room;
 class ScriptEngine;
 class ThreadBase;
@@ -130,6 +132,9 @@ public:
     /// An actor whose script table is the new root-table global `name` (with "_key" = name); the engine
     /// owns it.
     bk::Actor& addActor(const std::string& name);
+    /// An object of the room whose script table is the new root-table global `name` (with "_key" = name
+    /// and the object's "_id"); the room owns it.
+    bk::Object& addObject(bk::Room& room, const std::string& name);
 
     /// A script thread record owned by the engine that runs the code (a function body) on a coroutine of
     /// the main VM until its first `suspend()` or its end; the engine resumes or stops it like any thread.
