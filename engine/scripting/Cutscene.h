@@ -32,6 +32,9 @@ public:
     virtual void cutsceneOverride();
     /// Whether the cutscene was started with an override closure.
     [[nodiscard]] virtual bool hasOverride() const;
+
+private:
+    HSQOBJECT m_thread;
 };
 
 } // namespace bk

@@ -1,7 +1,10 @@
 #include <EngineTestHost.h>
+#include <SpriteSheetFixture.h>
 
 #include <core/Camera.h>
 #include <core/Engine.h>
+#include <core/EngineImpl.h>
+#include <core/Hud.h>
 #include <core/FadeEffectParameters.h>
 #include <scripting/ScriptEngine.h>
 #include <scripting/ScriptStackGuard.h>
@@ -10,8 +13,10 @@
 #include <services/Input.h>
 #include <services/InterpolationMethod.h>
 #include <world/Actor.h>
+#include <world/Animation.h>
 #include <world/Object.h>
 #include <world/Room.h>
+#include <world/SpriteSheet.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +81,45 @@ TEST(EngineRooms, RoomChangesCallTheScriptsInOrder)
                                        "actorEnter(Joe)", "Yard.actorEnter(Joe)", "enteredRoom(Yard)"}));
     EXPECT_EQ(engine.getRoom(), &yard);
     EXPECT_EQ(host.eval("_name(currentRoom)"), "Yard");
+}
+
+TEST(EngineRooms, EnteringSwapsEnglishFramesForTheLanguageAndCallsTheLastingObjects)
+{
+    EngineTestOptions options;
+    options.preferences = "language: \"de\"\n";
+    options.packEntries = {{"MarrowfenText_de.tsv", "1\tEins\n"}};
+    EngineTestHost host(options);
+    bk::Engine& engine = host.engine();
+    bk::Room& hall = host.addRoom("Hall");
+    hall.getSpriteSheet().parse(SpriteSheetWriter()
+                                    .add("sign_en", 10, 10, {255, 0, 0, 255})
+                                    .add("sign_de", 20, 12, {0, 255, 0, 255})
+                                    .add("door_en", 10, 10, {0, 0, 255, 255})
+                                    .json());
+    const bk::SpriteSheetItem german = hall.getSpriteSheet().getItem("sign_de");
+
+    auto sign = makeObject(host, "Sign");
+    bk::Animation animation;
+    animation.frames = {bk::SpriteSheetItem{"sign_en"}, bk::SpriteSheetItem{"door_en"}, bk::SpriteSheetItem{"plain"}};
+    animation.layers.push_back(bk::Animation{});
+    animation.layers[0].frames = {bk::SpriteSheetItem{"sign_en"}};
+    sign->getAnims().push_back(animation);
+    bk::Object& signObject = *sign;
+    auto temporary = makeObject(host, "Temporary");
+    temporary->setTemporary(true);
+    ASSERT_TRUE(host.run("Sign.enter <- function() { _log(\"Sign.enter\") }\n"
+                         "Temporary.enter <- function() { _log(\"Temporary.enter\") }"));
+    hall.getObjects().push_back(std::move(sign));
+    hall.getObjects().push_back(std::move(temporary));
+
+    engine.setRoom(&hall);
+    EXPECT_EQ(host.takeCalls(), (Calls{"Sign.enter", "enteredRoom(Hall)"}));
+    const bk::Animation& swapped = signObject.getAnims().front();
+    EXPECT_EQ(swapped.frames[0].name, "sign_de");
+    EXPECT_EQ(swapped.frames[0].frame, german.frame);
+    EXPECT_EQ(swapped.frames[1].name, "door_en") << "the sheet has no German door: the frame stays";
+    EXPECT_EQ(swapped.frames[2].name, "plain");
+    EXPECT_EQ(swapped.layers[0].frames[0].name, "sign_de");
 }
 
 TEST(EngineRooms, EnterAndExitWithAParameterGetTheDoorOrNull)
@@ -235,13 +279,66 @@ TEST(EngineRooms, TheCameraFollowsAnActorThatLeavesTheMiddleQuarter)
     EXPECT_EQ(engine.getCamera().getAt(), glm::vec2(961.0f, 360.0f));
 }
 
-TEST(EngineRooms, SayLineAtWithoutARoomKeepsThePosition)
+TEST(EngineRooms, SayLineAtAndFadesWithoutARoomKeepWhatTheyHave)
 {
     EngineTestHost host;
     bk::Engine& engine = host.engine();
-    EXPECT_NO_THROW(engine.sayLineAt({10, 10}, bkf::Colors::White, TimeSpan::seconds(1.0f), "Hello"));
-    EXPECT_EQ(engine.getCamera().getRect().min, engine.getCamera().getAt()) << "no room: an empty rectangle";
-    EXPECT_NO_THROW(engine.fadeTo(bk::FadeEffect::In, TimeSpan::seconds(1.0f)));
+    bk::Room& hall = host.addRoom("Hall", {2560, 1440});
+    engine.setRoom(&hall);
+    engine.sayLineAt({1280, 720}, bkf::Colors::White, TimeSpan::seconds(1.0f), "Hello");
+    const glm::vec2 placed = engine.getImpl().talkingState.getPosition();
+
+    engine.getImpl().setCurrentRoom(nullptr);
+    engine.sayLineAt({10, 10}, bkf::Colors::Red, TimeSpan::seconds(1.0f), "Again");
+    EXPECT_EQ(engine.getImpl().talkingState.getPosition(), placed) << "no room: the position stays";
+    EXPECT_EQ(engine.getImpl().talkingState.getTalkColor(), bkf::Colors::Red);
+    EXPECT_EQ(engine.getImpl().talkingState.getText(), L"Again");
+
+    engine.getCamera().at({100.0f, 50.0f});
+    const bkf::Rect<float> rect = engine.getCamera().getRect();
+    EXPECT_EQ(rect.min, glm::vec2(100.0f, 50.0f)) << "no room: an empty rectangle at the centre";
+    EXPECT_EQ(rect.max, glm::vec2(100.0f, 50.0f));
+    engine.fadeTo(bk::FadeEffect::Out, TimeSpan::seconds(1.0f));
+    EXPECT_EQ(engine.getFadeParameters().room, nullptr);
+    EXPECT_EQ(engine.getFadeParameters().cameraTopLeft, glm::vec2(100.0f, 50.0f));
+}
+
+TEST(EngineRooms, ARoomWithoutAScreenSizeIsShownAsTheFullScreen)
+{
+    EngineTestHost host;
+    bk::Engine& engine = host.engine();
+    bk::Room& empty = host.addRoom("Empty", {0, 0});
+    engine.showOptions(false);
+    engine.setRoom(&empty);
+    host.input().mousePosition = {640, 360};
+    host.step(3);
+    EXPECT_EQ(engine.getHud().getMousePosition(), glm::vec2(640.0f, 360.0f));
+    EXPECT_EQ(engine.getCamera().getAt(), glm::vec2(0.0f, 0.0f));
+    engine.sayLineAt({10, 10}, bkf::Colors::White, TimeSpan::seconds(1.0f), "Hello");
+    EXPECT_EQ(engine.getImpl().talkingState.getPosition(), glm::vec2(0.0f, 0.0f));
+}
+
+TEST(EngineRooms, TheHudShowsTheSlotOfTheCurrentActor)
+{
+    EngineTestHost host;
+    bk::Engine& engine = host.engine();
+    bk::Actor& joe = host.addActor("Joe");
+    bk::Actor& ann = host.addActor("Ann");
+    engine.addSelectableActor(1, &ann);
+    engine.addSelectableActor(4, &joe);
+
+    engine.setCurrentActor(&joe, true);
+    EXPECT_EQ(engine.getHud().getCurrentActorIndex(), 3);
+    EXPECT_EQ(host.takeCalls(), (Calls{"onActorSelected(Joe,true)"}));
+    EXPECT_EQ(engine.getFollowActor(), &joe);
+
+    bk::Actor& bob = host.addActor("Bob");
+    engine.setCurrentActor(&bob, false);
+    EXPECT_EQ(engine.getHud().getCurrentActorIndex(), -1) << "an actor in no slot";
+
+    engine.setCurrentActor(nullptr, false);
+    EXPECT_EQ(engine.getHud().getCurrentActorIndex(), 1) << "no actor: the first slot without one";
+    EXPECT_EQ(engine.getFollowActor(), &bob) << "the camera stays with the last actor";
 }
 
 class CameraTest : public ::testing::Test

@@ -1,3 +1,4 @@
+#include <BnutWriter.h>
 #include <EngineTestHost.h>
 
 #include <core/Callback.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -465,6 +467,38 @@ TEST(EngineLanguage, AMissingOrUnusableTableKeepsTheTextsAndStillTellsTheScripts
     preferences.setUserPreference("language", "../../etc/x");
     EXPECT_EQ(bk::Engine::getText(1), L"eins");
     EXPECT_EQ(host.takeCalls(), (Calls{"onLanguageChange()", "onLanguageChange()", "onLanguageChange()"}));
+}
+
+/// Root functions that stand in for the scripts' room call of the boot.
+const char* const BootStandIns = "StartScreen <- \"StartScreen\"\n"
+                                 "function cameraInRoom(room) { _log(\"cameraInRoom(\" + room + \")\") }\n";
+
+TEST(EngineBoot, WithoutBrelkNutTheBootScriptsRunDespiteAFailingOneAndTheStartScreenStays)
+{
+    EngineTestOptions options;
+    options.packEntries = {{"Boot.bnut", BnutWriter().scramble(std::string(BootStandIns) + "_log(\"Boot\")\n")}};
+    EngineTestHost host(options);
+    std::ofstream(host.folder() / "Defines.nut") << "local broken = ;\n";
+
+    host.engine().run();
+    EXPECT_EQ(host.takeCalls(), (Calls{"Boot", "cameraInRoom(StartScreen)"}));
+    EXPECT_EQ(host.engine().getState(), bk::EngineState::StartScreen);
+    EXPECT_TRUE(host.logHas("info", "execute boot script"));
+    EXPECT_NE(host.scriptErrors(), "") << "the broken script is reported";
+}
+
+TEST(EngineBoot, BrelkNutAloneRunsInTheGameState)
+{
+    EngineTestOptions options;
+    options.packEntries = {{"Boot.bnut", BnutWriter().scramble("_log(\"Boot\")\n")}};
+    EngineTestHost host(options);
+    std::ofstream(host.folder() / "Defines.nut") << "_log(\"Defines\")\n";
+    std::ofstream(host.folder() / "brelk.nut") << BootStandIns << "_log(\"brelk\")\n";
+
+    host.engine().run();
+    EXPECT_EQ(host.takeCalls(), (Calls{"brelk"}));
+    EXPECT_EQ(host.engine().getState(), bk::EngineState::Game);
+    EXPECT_TRUE(host.logHas("info", "execute brelk.nut"));
 }
 
 TEST(EngineState, TheStartScreenStartsANewGameFromNoRoom)

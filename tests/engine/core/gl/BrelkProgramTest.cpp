@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,67 @@ bool waitForText(const std::filesystem::path& log, const std::string& text, std:
     return false;
 }
 
+/// Counts the files of a folder that were written and closed or moved into place under a name.
+class FolderWrites
+{
+public:
+    explicit FolderWrites(const std::filesystem::path& folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~FolderWrites()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FolderWrites(const FolderWrites&) = delete;
+    FolderWrites& operator=(const FolderWrites&) = delete;
+
+    [[nodiscard]] bool watching() const { return m_fd >= 0; }
+
+    /// The writes of that name seen so far (a file written in place or renamed over the name).
+    int count(const std::string& name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;)
+        {
+            const ssize_t length = read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (ssize_t at = 0; at < length;)
+            {
+                const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (pEvent->len > 0)
+                    m_names.emplace_back(pEvent->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
+            }
+        }
+        int writes = 0;
+        for (const std::string& written : m_names)
+            writes += written == name ? 1 : 0;
+        return writes;
+    }
+
+private:
+    int m_fd;
+    std::vector<std::string> m_names;
+};
+
+/// The lines appear in the text in this order.
+void expectInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const std::size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " in order in\n" << text;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
 TEST(BrelkProgram, WithoutPacksEndsWithStatusOneAndAClearMessage)
 {
     ScopedWorkingDirectory folder;
@@ -116,30 +178,47 @@ TEST(BrelkProgram, WithoutPacksEndsWithStatusOneAndAClearMessage)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "save.dat"));
 }
 
+TEST(BrelkProgram, ReadsDamagedPrivatePreferencesBeforeThePackCheckAndLeavesThemAlone)
+{
+    ScopedWorkingDirectory folder;
+    const std::string damaged = "not sealed at all";
+    std::ofstream(folder.path() / "save.dat", std::ios::binary) << damaged;
+    Program program;
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(120s), std::optional<int>(1));
+    expectInOrder(readFile(folder.path() / "log.txt"), {"Private preferences", "No qzpack files detected."});
+    EXPECT_EQ(readFile(folder.path() / "save.dat"), damaged);
+}
+
 TEST(BrelkProgram, BootsTheBootScriptAndQuitsCleanlyOnTermination)
 {
     ScopedWorkingDirectory folder;
     PackWriter().add("MarrowfenText_en.tsv", "1\tHello\n").write(folder.path() / "Test.qzpack");
     std::ofstream(folder.path() / "brelk.nut") << "print(\"booted\\n\")\n";
+    FolderWrites writes(folder.path());
+    ASSERT_TRUE(writes.watching());
     Program program;
     ASSERT_TRUE(program.started());
     const auto console = folder.path() / "console.txt";
     ASSERT_TRUE(waitForText(console, "booted", 120s)) << readFile(console);
     program.terminate();
     EXPECT_EQ(program.wait(60s), std::optional<int>(0));
-    const auto log = folder.path() / "log.txt";
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "save.dat"));
+    EXPECT_EQ(writes.count("save.dat"), 1) << "the private preferences are written once, at quit";
 
-    const std::string text = readFile(log);
-    std::size_t at = 0;
-    for (const char* line : {"Init services", "Opening pack", "Start game", "execute brelk.nut", "booted"})
-    {
-        const std::size_t found = text.find(line, at);
-        EXPECT_NE(found, std::string::npos) << line << " in order in\n" << text;
-        if (found != std::string::npos)
-            at = found;
-    }
+    const std::string text = readFile(folder.path() / "log.txt");
+    expectInOrder(text, {"Init services", "Opening pack", "Start game", "execute brelk.nut", "booted"});
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+}
+
+TEST(BrelkProgram, ABootScriptMissingFromThePacksEndsWithStatusOne)
+{
+    ScopedWorkingDirectory folder;
+    PackWriter().add("MarrowfenText_en.tsv", "1\tHello\n").write(folder.path() / "Test.qzpack");
+    Program program;
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(120s), std::optional<int>(1));
+    const std::string text = readFile(folder.path() / "log.txt");
+    expectInOrder(text, {"Start game", "execute boot script", "File 'Defines.bnut' not found in qzpack files."});
 }
 
 } // namespace
