@@ -18,7 +18,8 @@ inline EngineTestOptions menuOptions()
     EngineTestOptions options;
     options.texts = {{99904, "BACK"},  {99907, "YES"},   {99908, "NO"},     {99909, "QUIT?"},
                      {99962, "NEXT"},  {99963, "PREV"},  {1, "PLAY"},       {2, "MUSIC"},
-                     {3, "SOUND"},     {4, "ON"},        {5, "OFF"},        {6, "AUTO"}};
+                     {3, "SOUND"},     {4, "ON"},        {5, "OFF"},        {6, "AUTO"},
+                     {99901, "AUTO"},  {99910, "LOAD"},  {99911, "SAVE"},   {99955, "(EASY) EASY"}};
     return options;
 }
 
