@@ -75,11 +75,16 @@ HelpDialog::~HelpDialog() = default;
 
 void HelpDialog::init(Engine* pEngine, Callback onClose, std::initializer_list<int> pages)
 {
+    init(pEngine, std::move(onClose), std::vector<int>(pages));
+}
+
+void HelpDialog::init(Engine* pEngine, Callback onClose, const std::vector<int>& pages)
+{
     Impl& impl = *m_pImpl;
     impl.pEngine = pEngine;
     if (pEngine == nullptr)
         return;
-    impl.pages.assign(pages.begin(), pages.end());
+    impl.pages = pages;
     impl.back.setEngine(pEngine);
     impl.back.setCallback(std::move(onClose));
     impl.back.setPosition({50.0f, 16.0f});

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace bk {
 
@@ -24,6 +25,7 @@ public:
     /// Opens the topic's pages (numbers 0 to 99) at the first; back calls `onClose`. Without pages
     /// the background shows alone and only back works.
     void init(Engine* pEngine, Callback onClose, std::initializer_list<int> pages);
+    void init(Engine* pEngine, Callback onClose, const std::vector<int>& pages);
     void update(const bkf::TimeSpan& elapsed);
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
 
