@@ -9,13 +9,17 @@
 
 #include <glm/vec2.hpp>
 
+#include <string>
+
 namespace bkf {
+class RenderTarget;
 class Text;
-}
+} // namespace bkf
 
 namespace bk {
 
 class Engine;
+class SpriteSheet;
 
 namespace MenuGeometry {
 
@@ -31,6 +35,10 @@ inline constexpr float CenterX = 640.0f;
 [[nodiscard]] bool contains(const bkf::Rect<float>& rect, const glm::vec2& point);
 /// The point taken into the text's own coordinates lies in its local bounds (half-open).
 [[nodiscard]] bool containsLocal(const bkf::Text& text, const glm::vec2& point);
+/// Dims the whole screen with half-transparent black and draws the sheet's frame centred on it, in the
+/// 320 x 180 art view (origin on whole pixels when asked); the target's view is left as it was.
+void drawBackdrop(bkf::RenderTarget& target, const SpriteSheet& sheet, const std::string& frame,
+                  bool wholePixelOrigin = false);
 /// Normal, hovered or disabled colour by a control's state.
 [[nodiscard]] bkf::Color stateColor(int state);
 

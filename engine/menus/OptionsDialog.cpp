@@ -11,9 +11,7 @@
 #include "world/ResourceManager.h"
 
 #include <bkf/FntFont.h>
-#include <bkf/RectangleShape.h>
 #include <bkf/RenderTarget.h>
-#include <bkf/Sprite.h>
 
 #include <algorithm>
 #include <exception>
@@ -297,18 +295,7 @@ void OptionsDialog::Impl::draw(bkf::RenderTarget& target, bkf::RenderStates stat
         return;
     }
     const bkf::View kept = target.getView();
-    target.setView(bkf::View(bkf::Rect<float>({0.0f, 0.0f}, {320.0f, 180.0f})));
-    bkf::RectangleShape shade({320.0f, 180.0f});
-    shade.setColor(bkf::Color(0, 0, 0, 128));
-    shade.draw(target, {});
-    if (const auto texture = spriteSheet.getTexture())
-    {
-        const bkf::Rect<int> frame = spriteSheet.getRect("options_background");
-        bkf::Sprite sprite(*texture, frame);
-        sprite.getTransform().setOrigin(glm::vec2(frame.getSize()) / 2.0f);
-        sprite.getTransform().setPosition({160.0f, 90.0f});
-        sprite.draw(target, {});
-    }
+    MenuGeometry::drawBackdrop(target, spriteSheet, "options_background");
     target.setView(MenuGeometry::screenView());
     heading.draw(target, {});
     for (const Button& button : buttons)
@@ -369,45 +356,59 @@ void OptionsDialog::showHelp()
 void OptionsDialog::update(const bkf::TimeSpan& elapsed)
 {
     Impl& impl = *m_pImpl;
-    if (impl.pEngine == nullptr)
+    if (impl.pEngine == nullptr || impl.broken)
         return;
-    if (!impl.bound)
-        impl.bind();
-    if (impl.requestedPage != impl.page)
+    // Menu art the packs lack leaves the options unshown rather than ending the game.
+    try
     {
-        impl.page = impl.requestedPage;
-        impl.onStateChanged();
+        impl.update(elapsed);
     }
-    if (impl.helpShown)
+    catch (const std::exception& e)
     {
-        impl.helpDialog.update(elapsed);
+        logError("The options cannot be shown: {}", e.what());
+        impl.broken = true;
+    }
+}
+
+void OptionsDialog::Impl::update(const bkf::TimeSpan& elapsed)
+{
+    if (!bound)
+        bind();
+    if (requestedPage != page)
+    {
+        page = requestedPage;
+        onStateChanged();
+    }
+    if (helpShown)
+    {
+        helpDialog.update(elapsed);
         return;
     }
-    if (impl.saveLoadShown)
+    if (saveLoadShown)
     {
-        impl.saveLoadDialog.update(elapsed);
+        saveLoadDialog.update(elapsed);
         return;
     }
-    if (impl.quitShown)
+    if (quitShown)
     {
-        impl.quitDialog.update(elapsed);
+        quitDialog.update(elapsed);
         return;
     }
-    const glm::vec2 pointer = MenuGeometry::screenPointer(*impl.pEngine);
-    for (Button& button : impl.buttons)
+    const glm::vec2 pointer = MenuGeometry::screenPointer(*pEngine);
+    for (Button& button : buttons)
         button.update(elapsed, pointer);
-    for (SwitchButton& button : impl.switchButtons)
+    for (SwitchButton& button : switchButtons)
         button.update(elapsed, pointer);
-    for (Checkbox& checkbox : impl.checkboxes)
+    for (Checkbox& checkbox : checkboxes)
         checkbox.update(elapsed, pointer);
-    for (Slider& slider : impl.sliders)
+    for (Slider& slider : sliders)
         slider.update(elapsed, pointer);
 }
 
 void OptionsDialog::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
 {
     const Impl& impl = *m_pImpl;
-    if (impl.pEngine == nullptr || !impl.bound)
+    if (impl.pEngine == nullptr || !impl.bound || impl.broken)
         return;
     impl.draw(target, states);
 }

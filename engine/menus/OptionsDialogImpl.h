@@ -72,6 +72,8 @@ struct OptionsDialog::Impl
 
     /// Reads the art and wires the inner dialogs (once, before the first update or draw).
     void bind();
+    /// One frame: the requested page, then the inner dialog shown or the controls.
+    void update(const bkf::TimeSpan& elapsed);
     /// Builds the requested page, saving the preferences first when edited.
     void onStateChanged();
     void setHeading(int textId);
@@ -111,6 +113,8 @@ struct OptionsDialog::Impl
     int requestedPage{None};
     bool saveEnabled{false};
     bool bound{false};
+    /// The art could not be read: the dialog shows nothing.
+    bool broken{false};
 };
 
 } // namespace bk

@@ -8,9 +8,7 @@
 
 #include <bkf/FntFont.h>
 
-#include <bkf/RectangleShape.h>
 #include <bkf/RenderTarget.h>
-#include <bkf/Sprite.h>
 
 #include <optional>
 #include <utility>
@@ -72,21 +70,7 @@ void QuitDialog::draw(bkf::RenderTarget& target, bkf::RenderStates) const
 {
     const Impl& impl = *m_pImpl;
     const bkf::View kept = target.getView();
-
-    target.setView(bkf::View(bkf::Rect<float>({0.0f, 0.0f}, {320.0f, 180.0f})));
-    bkf::RectangleShape shade({320.0f, 180.0f});
-    shade.setColor(bkf::Color(0, 0, 0, 128));
-    shade.draw(target, {});
-
-    if (const auto texture = impl.spriteSheet.getTexture())
-    {
-        const bkf::Rect<int> frame = impl.spriteSheet.getRect("error_dialog_small");
-        bkf::Sprite sprite(*texture, frame);
-        sprite.getTransform().setOrigin(glm::vec2(frame.getWidth() / 2, frame.getHeight() / 2));
-        sprite.getTransform().setPosition({160.0f, 90.0f});
-        sprite.draw(target, {});
-    }
-
+    MenuGeometry::drawBackdrop(target, impl.spriteSheet, "error_dialog_small", true);
     target.setView(MenuGeometry::screenView());
     impl.question.draw(target, {});
     for (const BackButton& button : impl.buttons)

@@ -13,7 +13,6 @@
 #include "world/ResourceManager.h"
 
 #include <bkf/FntFont.h>
-#include <bkf/RectangleShape.h>
 #include <bkf/RenderTarget.h>
 #include <bkf/Texture.h>
 
@@ -320,20 +319,7 @@ void SaveLoadDialog::draw(bkf::RenderTarget& target, bkf::RenderStates) const
 {
     const Impl& impl = *m_pImpl;
     const bkf::View kept = target.getView();
-
-    target.setView(bkf::View(bkf::Rect<float>({0.0f, 0.0f}, {320.0f, 180.0f})));
-    bkf::RectangleShape shade({320.0f, 180.0f});
-    shade.setColor(bkf::Color(0, 0, 0, 128));
-    shade.draw(target, {});
-    if (const auto texture = impl.spriteSheet.getTexture())
-    {
-        const bkf::Rect<int> frame = impl.spriteSheet.getRect("saveload");
-        bkf::Sprite sprite(*texture, frame);
-        sprite.getTransform().setOrigin(glm::vec2(frame.getSize()) / 2.0f);
-        sprite.getTransform().setPosition({160.0f, 90.0f});
-        sprite.draw(target, {});
-    }
-
+    MenuGeometry::drawBackdrop(target, impl.spriteSheet, "saveload");
     target.setView(MenuGeometry::screenView());
     impl.heading.draw(target, {});
     for (const Impl::Slot& slot : impl.slots)

@@ -28,7 +28,7 @@ inline EngineTestOptions menuOptions()
                      {99941, "SPEED"}, {99942, "SHOW"},     {99943, "HEAR"},   {98001, "EN"},
                      {98003, "FR"},    {98005, "IT"},       {98007, "DE"},     {98009, "ES"},
                      {99966, "INTRO"}, {99967, "MOUSE"},    {99968, "PADTIPS"}, {99969, "PADMAP"},
-                     {99970, "KEYS"}};
+                     {99970, "KEYS"},  {99912, "NEW"}};
     return options;
 }
 
