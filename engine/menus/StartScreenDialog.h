@@ -4,12 +4,15 @@
 #include <bkf/TimeSpan.h>
 
 #include <functional>
+#include <memory>
 
 namespace bk {
 
 class Engine;
 
-/// The start screen the engine shows in its StartScreen state.
+/// The start screen's menu: load game, new game, options, help and quit over the start-screen room,
+/// with its own save and load grid (load only), options (saving never offered) and quit question. It
+/// starts nothing itself: a new game and a chosen slot go to the engine's callbacks.
 class StartScreenDialog : public bkf::Drawable
 {
 public:
@@ -19,19 +22,21 @@ public:
     StartScreenDialog();
     ~StartScreenDialog() override;
 
-    void setEngine(Engine* pEngine) { m_pEngine = pEngine; }
+    /// Keeps the engine and asks for the main menu; the art is read at the first update.
+    void setEngine(Engine* pEngine);
     /// Called when the player starts a new game.
-    void setNewGameCallback(NewGameCallback callback) { m_newGameCallback = std::move(callback); }
+    void setNewGameCallback(NewGameCallback callback);
     /// Called with the savegame slot (1 to 9) the player chose.
-    void setSlotCallback(SlotCallback callback) { m_slotCallback = std::move(callback); }
+    void setSlotCallback(SlotCallback callback);
 
     void update(const bkf::TimeSpan& elapsed);
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
 
+    struct Impl;
+    [[nodiscard]] Impl& getImpl() { return *m_pImpl; }
+
 private:
-    Engine* m_pEngine{nullptr};
-    NewGameCallback m_newGameCallback;
-    SlotCallback m_slotCallback;
+    std::unique_ptr<Impl> m_pImpl;
 };
 
 } // namespace bk

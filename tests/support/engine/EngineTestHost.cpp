@@ -53,6 +53,8 @@ function preSave() { _log("preSave()") }
 function postSave() { _log("postSave()") }
 function preLoad() { _log("preLoad()") }
 function postLoad() { _log("postLoad()") }
+function onDialogEnded() { _log("onDialogEnded()") }
+function onChoiceClick() { _log("onChoiceClick()") }
 )nut";
 
 void writeText(const std::filesystem::path& path, const std::string& text)

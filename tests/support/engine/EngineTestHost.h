@@ -13,9 +13,10 @@
 //
 // The prelude (on by default) defines the root-table hooks the engine calls ("enteredRoom", "exitedRoom",
 // "actorEnter", "onActorSelected", "onLanguageChange", "start", "onCutsceneEnded", "onObjectClick",
-// "onVerbClick", "preSave", "postSave", "preLoad", "postLoad") so that each appends "name(args)" to the
-// call log that `takeCalls` returns; `_log(text)` appends any text, and `_name(value)` gives a table's
-// "_key" (else its "name", else "table"), "null" or the value as text. Remove a hook with
+// "onVerbClick", "preSave", "postSave", "preLoad", "postLoad", "onDialogEnded", "onChoiceClick") so that
+// each appends "name(args)" to the call log that `takeCalls` returns; `_log(text)` appends any text, and
+// `_name(value)` gives a table's "_key" (else its "name", else "table"), "null" or the value as text.
+// Remove a hook with
 // `host.run("delete ::start")` to see the engine without it.
 
 #include "ScopedServices.h"
