@@ -1,6 +1,16 @@
 #pragma once
 
+#include <squirrel.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace bk {
+
+class Sound;
+class SoundDefinition;
 
 /// A range of ids that tells the kind of an object by its number alone.
 struct IdRange
@@ -8,7 +18,8 @@ struct IdRange
     int first; ///< the id of the first object of the kind
     int last;  ///< the highest id the lookups accept for the kind
 
-    constexpr bool contains(int id) const { return id >= first && id <= last; }
+    /// Takes script integers (64 bits) as they are, so that no larger number passes for an id.
+    constexpr bool contains(std::int64_t id) const { return id >= first && id <= last; }
 };
 
 /// Hands out the ids of the engine objects scripts see, one counter per kind, and maps ids, script
@@ -37,6 +48,22 @@ public:
     int newCallbackId() { return take(CallbackIdBase, callbackCounter); }
     /// Taken once by every thread record (script threads, cutscenes, room-trigger threads).
     int newThreadId() { return take(ThreadIds.first, threadCounter); }
+
+    // Lookups. Every result pointer is non-owning; null means that nothing matched. Each walks the
+    // lists of the objects' owners (no index), and each leaves the VM stack as it found it.
+
+    /// A sound definition of the sound manager, else one of its 32 playing sounds, with that id; null
+    /// outside 200000..299999.
+    [[nodiscard]] Sound* getSoundFromId(int id) const;
+    /// The definition whose id the table at the stack index carries in its raw "_id" (an integer in
+    /// the sound range); empty otherwise.
+    [[nodiscard]] std::shared_ptr<SoundDefinition> getSoundDefinition(HSQUIRRELVM vm, SQInteger index) const;
+    /// The same for the value of the root-table slot of that name (an ordinary lookup).
+    [[nodiscard]] std::shared_ptr<SoundDefinition> getSoundDefinition(HSQUIRRELVM vm, const std::string& name) const;
+
+    /// The integer in the raw "_id" slot of the table at the stack index; nothing when the value is no
+    /// table or its "_id" is missing or no integer (a float, bool, string or null "_id" does not count).
+    [[nodiscard]] static std::optional<SQInteger> getScriptId(HSQUIRRELVM vm, SQInteger index);
 
     int actorCounter{0};
     int roomCounter{0};
