@@ -95,9 +95,49 @@ bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bkf::TimeSpan& value)
     return true;
 }
 
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bkf::QZPackValue& value)
+{
+    switch (getType(v, index))
+    {
+    case OT_STRING:
+    {
+        // like every script string crossing into stored values: up to its first zero byte
+        const char* text = "";
+        get(v, index, text);
+        value = bkf::QZPackValue(text);
+        return true;
+    }
+    case OT_INTEGER:
+    case OT_BOOL:
+    {
+        int number = 0;
+        get(v, index, number);
+        value = bkf::QZPackValue(number);
+        return true;
+    }
+    case OT_FLOAT:
+    {
+        float number = 0.0f;
+        get(v, index, number);
+        value = bkf::QZPackValue(static_cast<double>(number));
+        return true;
+    }
+    default:
+        value = bkf::QZPackValue();
+        return false;
+    }
+}
+
 bool ScriptArgs::getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)
 {
     if (getType(v, index) != OT_TABLE)
+        return false;
+    return SQ_SUCCEEDED(sq_getstackobj(v, index, &value));
+}
+
+bool ScriptArgs::getArray(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)
+{
+    if (getType(v, index) != OT_ARRAY)
         return false;
     return SQ_SUCCEEDED(sq_getstackobj(v, index, &value));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bkf/QZPackValue.h>
 #include <bkf/TimeSpan.h>
 
 #include <squirrel.h>
@@ -69,8 +70,14 @@ public:
     /// A started sound (not a sound definition).
     static bool get(HSQUIRRELVM v, SQInteger index, SoundId*& value);
 
+    /// A plain value as a stored value (preferences): a string (up to its first zero byte), an integer (its low 32 bits), a bool
+    /// (the integer 0 or 1) or a real (a double). Any other kind gives false and a null output.
+    static bool get(HSQUIRRELVM v, SQInteger index, bkf::QZPackValue& value);
+
     /// A table (no reference taken).
     static bool getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
+    /// An array (no reference taken).
+    static bool getArray(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
     /// A script closure (not a native one; no reference taken).
     static bool getClosure(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
 

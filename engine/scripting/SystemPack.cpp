@@ -4,7 +4,27 @@ namespace bk {
 
 void SystemPack::registerPack() const
 {
-    registerNatives({});
+    registerNatives({
+        {"activeController", &SystemPack::activeController},
+        {"addFolder", &SystemPack::addFolder},
+        {"chr", &SystemPack::chr},
+        {"dumpvar", &SystemPack::dumpvar},
+        {"dumprt", &SystemPack::dumprt},
+        {"exCommand", &SystemPack::exCommand},
+        {"getPrivatePref", &SystemPack::getPrivatePref},
+        {"getUserPref", &SystemPack::getUserPref},
+        {"include", &SystemPack::include},
+        {"is_string", &SystemPack::is_string},
+        {"is_table", &SystemPack::is_table},
+        {"ord", &SystemPack::ord},
+        {"inputController", &SystemPack::inputController},
+        {"logEvent", &SystemPack::logEvent},
+        {"logInfo", &SystemPack::logInfo},
+        {"logWarning", &SystemPack::logWarning},
+        {"moveCursorTo", &SystemPack::moveCursorTo},
+        {"setPrivatePref", &SystemPack::setPrivatePref},
+        {"setUserPref", &SystemPack::setUserPref},
+    });
 }
 
 } // namespace bk
