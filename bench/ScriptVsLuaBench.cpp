@@ -2,6 +2,10 @@
 // interpreter (lua5.4, timed inside one process per workload) and prints the time ratio of each:
 // script time / Lua time, below 1 when the script runtime is faster. Benchmark flags such as
 // --benchmark_filter apply to the script side; the Lua side runs for the workloads that ran.
+//
+// With --instructions it counts instead, under valgrind's callgrind, the instructions one run() of
+// each workload executes on both sides (a figure that does not depend on the machine's load) and
+// prints their ratio. --instructions=N counts workload N only (numbered from 0 as listed).
 #include <squirrel.h>
 #include <sqstdaux.h>
 #include <sqstdmath.h>
@@ -13,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -26,6 +31,9 @@ struct Workload {
     const char* name;
     const char* script; // defines run(), returning a checksum
     const char* lua;    // defines run(), returning the same checksum
+    // A second Lua twin compared with the same script run (null: none), and its row's name.
+    const char* luaAltName = nullptr;
+    const char* luaAlt = nullptr;
 };
 
 const Workload kWorkloads[] = {
@@ -33,6 +41,10 @@ const Workload kWorkloads[] = {
      "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
      "function run() { return fib(27); }\n",
      "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "function run() return fib(27) end\n",
+     // the script looks fib up in the root table at every call, as this twin does in its globals
+     "recursive calls, Lua global",
+     "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
      "function run() return fib(27) end\n"},
     {"integer loops",
      "function run() { local s = 0; for (local i = 0; i < 5000000; i++) { s += (i * 7) % 13; s = s & 0xFFFFFF; } return s; }\n",
@@ -127,7 +139,7 @@ std::map<std::string, long long> g_scriptChecksums;
 
 // Mean time in seconds of `reps` runs inside one lua5.4 process (timed there with os.clock, after one
 // warm-up run).
-double timeLua(const Workload& w, int reps, long long& checksum)
+double timeLua(const char* lua, int reps, long long& checksum)
 {
     char path[] = "/tmp/brelk-bench-XXXXXX";
     const int fd = mkstemp(path);
@@ -135,7 +147,7 @@ double timeLua(const Workload& w, int reps, long long& checksum)
     close(fd);
     {
         std::ofstream out(path);
-        out << w.lua << "\nlocal result = run()\nlocal t0 = os.clock()\nfor r = 1, " << reps
+        out << lua << "\nlocal result = run()\nlocal t0 = os.clock()\nfor r = 1, " << reps
             << " do result = run() end\nlocal dt = (os.clock() - t0) / " << reps
             << "\nprint(string.format(\"%.9f %d\", dt, math.tointeger(result) or 0))\n";
     }
@@ -152,6 +164,91 @@ double timeLua(const Workload& w, int reps, long long& checksum)
     }
     std::remove(path);
     return seconds;
+}
+
+// ---- instruction counts under callgrind ----
+
+// One run() of a loaded workload, in a function of its own that callgrind's --toggle-collect names.
+extern "C" __attribute__((noinline)) bool brelk_bench_run_once(ScriptRunner* runner, long long* checksum)
+{
+    return runner->call(*checksum);
+}
+
+// The internal --run-once=N mode: loads workload N and runs it once (under callgrind).
+int runOnce(int index)
+{
+    ScriptRunner runner(kWorkloads[index]);
+    long long checksum = 0;
+    if (!runner.ok() || !brelk_bench_run_once(&runner, &checksum)) return 1;
+    std::printf("%lld\n", checksum);
+    return 0;
+}
+
+// The instructions callgrind counted for a command (with its own options in front), or -1.
+long long callgrindCount(const std::string& options, const std::string& command)
+{
+    const std::string cmd = "valgrind --tool=callgrind --callgrind-out-file=/dev/null " + options + " " + command +
+                            " 2>&1 >/dev/null";
+    long long count = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            const char* at = std::strstr(line, "Collected :");
+            if (at) count = std::atoll(at + std::strlen("Collected :"));
+        }
+        pclose(p);
+    }
+    return count;
+}
+
+// A temporary file holding text; removed with the object.
+class TempFile {
+public:
+    explicit TempFile(const std::string& text)
+    {
+        char path[] = "/tmp/brelk-bench-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) close(fd);
+        path_ = path;
+        std::ofstream(path_) << text;
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The instructions of one run() inside lua5.4: a chunk that calls it once less one that does not.
+long long luaInstructions(const char* lua)
+{
+    const TempFile withRun(std::string(lua) + "\nrun()\n");
+    const TempFile withoutRun(std::string(lua) + "\n");
+    const long long a = callgrindCount("", "lua5.4 " + withRun.path());
+    const long long b = callgrindCount("", "lua5.4 " + withoutRun.path());
+    return (a < 0 || b < 0) ? -1 : a - b;
+}
+
+// Prints, per workload, the instructions of one run() of the script and of its Lua twin(s).
+int countInstructions(const std::string& self, int only)
+{
+    std::printf("%-28s %16s %16s %8s\n", "workload", "script (Ir)", "lua5.4 (Ir)", "ratio");
+    const int count = static_cast<int>(sizeof kWorkloads / sizeof kWorkloads[0]);
+    for (int i = 0; i < count; ++i) {
+        if (only >= 0 && i != only) continue;
+        const Workload& w = kWorkloads[i];
+        const long long sq = callgrindCount("--toggle-collect=brelk_bench_run_once",
+                                            self + " --run-once=" + std::to_string(i));
+        for (int twin = 0; twin < 2; ++twin) {
+            const char* lua = twin == 0 ? w.lua : w.luaAlt;
+            if (!lua) continue;
+            const long long lu = luaInstructions(lua);
+            std::printf("%-28s %16lld %16lld %8.2f\n", twin == 0 ? w.name : w.luaAltName, sq, lu,
+                        (sq > 0 && lu > 0) ? static_cast<double>(sq) / static_cast<double>(lu) : 0.0);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
 }
 
 // Keeps each script benchmark's mean time per iteration for the ratio table.
@@ -172,6 +269,15 @@ public:
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--run-once=", 0) == 0) return runOnce(std::atoi(arg.c_str() + 11));
+        if (arg == "--instructions" || arg.rfind("--instructions=", 0) == 0) {
+            char self[4096] = {};
+            if (readlink("/proc/self/exe", self, sizeof self - 1) < 0) return 1;
+            return countInstructions(self, arg.size() > 15 ? std::atoi(arg.c_str() + 15) : -1);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     for (const Workload& w : kWorkloads) {
         benchmark::RegisterBenchmark(w.name, [&w](benchmark::State& state) {
@@ -200,17 +306,22 @@ int main(int argc, char** argv)
         const auto it = g_scriptSeconds.find(w.name);
         if (it == g_scriptSeconds.end()) continue; // filtered out or failed
         const double sq = it->second;
-        long long luaSum = 0;
         const int reps = std::max(1, static_cast<int>(0.5 / std::max(sq, 1e-3)));
-        const double lua = timeLua(w, reps, luaSum);
         const long long sqSum = g_scriptChecksums[w.name];
-        if (lua <= 0) {
-            std::printf("%-28s %12.2f %12s\n", w.name, sq * 1000, "no lua5.4");
-            continue;
+        for (int twin = 0; twin < 2; ++twin) {
+            const char* lua = twin == 0 ? w.lua : w.luaAlt;
+            if (!lua) continue;
+            const char* name = twin == 0 ? w.name : w.luaAltName;
+            long long luaSum = 0;
+            const double luaTime = timeLua(lua, reps, luaSum);
+            if (luaTime <= 0) {
+                std::printf("%-28s %12.2f %12s\n", name, sq * 1000, "no lua5.4");
+                continue;
+            }
+            std::printf("%-28s %12.2f %12.2f %8.2f  %lld %s %lld\n", name, sq * 1000, luaTime * 1000, sq / luaTime,
+                        sqSum, sqSum == luaSum ? "==" : "!=", luaSum);
+            if (sqSum != luaSum) allOk = false;
         }
-        std::printf("%-28s %12.2f %12.2f %8.2f  %lld %s %lld\n", w.name, sq * 1000, lua * 1000, sq / lua, sqSum,
-                    sqSum == luaSum ? "==" : "!=", luaSum);
-        if (sqSum != luaSum) allOk = false;
     }
     return allOk ? 0 : 1;
 }

@@ -1,5 +1,9 @@
 #include "core/Hud.h"
 
+#include "services/Locator.h"
+#include "services/PreferenceNames.h"
+#include "services/Preferences.h"
+
 #include <stdexcept>
 
 namespace bk {
@@ -139,6 +143,18 @@ bool Hud::update(const bkf::TimeSpan& elapsed)
     }
     m_inventory.setAlpha(m_alpha);
     return m_inventory.update(elapsed);
+}
+
+std::string Hud::getVerbName(const Verb& verb)
+{
+    bool retroVerbs = false;
+    std::string language = PreferenceDefaultValues::Language;
+    if (const auto* pPreferences = Locator<Preferences>::get())
+    {
+        retroVerbs = pPreferences->getUserPreference(PreferenceNames::RetroVerbs, false);
+        language = pPreferences->getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language);
+    }
+    return verb.image + (retroVerbs ? "_retro" : "") + "_" + language;
 }
 
 void Hud::draw(bkf::RenderTarget&, bkf::RenderStates) const

@@ -40,6 +40,10 @@ typedef uint64_t SQRawObjectVal; // the 64 payload bits of a value
 #define SQ_SUSPEND_FLAG (-666)
 #define SQ_TAILCALL_FLAG (-777)
 
+// sq_setstepbudget: no budget; the error raised once a budget is spent.
+#define SQ_STEPBUDGET_OFF (-1)
+#define SQ_STEPBUDGET_MESSAGE "step budget exhausted"
+
 #define SQ_VMSTATE_IDLE 0
 #define SQ_VMSTATE_RUNNING 1
 #define SQ_VMSTATE_SUSPENDED 2
@@ -247,6 +251,12 @@ SQUIRREL_API SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retva
                                   SQBool throwerror);
 SQUIRREL_API SQInteger sq_getvmstate(HSQUIRRELVM v);
 SQUIRREL_API SQInteger sq_getversion(void);
+// Arms a budget of VM steps shared by every VM of v's runtime (coroutines included): each call a
+// script makes and each backward jump (every turn of a loop) takes one step. When steps are left
+// no more, the step that finds none raises the script error SQ_STEPBUDGET_MESSAGE, and so does
+// every further step until the budget is armed anew or disarmed, so that a script cannot catch
+// its way past it. steps >= 0 arms (0: the very next step fails); SQ_STEPBUDGET_OFF disarms.
+SQUIRREL_API void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps);
 
 // compiler
 SQUIRREL_API SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename,

@@ -263,6 +263,13 @@ void sq_enabledebuginfo(HSQUIRRELVM v, SQBool enable)
     _ss(v)->_debuginfo = enable ? true : false;
 }
 
+void sq_setstepbudget(HSQUIRRELVM v, SQInteger steps)
+{
+    SQSharedState* ss = _ss(v);
+    ss->_stepBudgetArmed = steps >= 0;
+    ss->_stepsLeft = steps >= 0 ? steps : 0;
+}
+
 void sq_notifyallexceptions(HSQUIRRELVM v, SQBool enable)
 {
     _ss(v)->_notifyallexceptions = enable ? true : false;

@@ -118,6 +118,10 @@ struct SQSharedState {
     SQPRINTFUNCTION _errorfunc = nullptr;
     bool _debuginfo = false;
     bool _notifyallexceptions = false;
+    // The step budget (sq_setstepbudget): while armed, every call and backward jump of any VM of
+    // this state takes one of _stepsLeft, and one that finds none left fails.
+    bool _stepBudgetArmed = false;
+    SQInteger _stepsLeft = 0;
     SQUserPointer _foreignptr = nullptr;
     SQRELEASEHOOK _releasehook = nullptr;
 

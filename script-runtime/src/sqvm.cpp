@@ -532,6 +532,18 @@ bool SQVM::Return(SQInteger arg0, SQInteger arg1, SQObjectPtr& retval)
     return root;
 }
 
+bool SQVM::SpendStep()
+{
+    SQSharedState* ss = _ss(this);
+    if (!ss->_stepBudgetArmed || ss->_stepsLeft > 0) {
+        if (ss->_stepBudgetArmed)
+            ss->_stepsLeft--;
+        return true;
+    }
+    Raise_Error(SQ_STEPBUDGET_MESSAGE);
+    return false;
+}
+
 SQInteger SQVM::Suspend()
 {
     if (suspended) {
@@ -677,6 +689,19 @@ bool SQGenerator::Resume(SQVM* v, SQObjectPtr& dest)
     }
 
 #define STK(a) stack[static_cast<SQUnsignedInteger>(stackBase + (a))]
+// A call or a backward jump: one step of the step budget when it is armed.
+#define STEP_GUARD()                                                                               \
+    {                                                                                              \
+        if (_ss(this)->_stepBudgetArmed)                                                           \
+            _GUARD(SpendStep());                                                                   \
+    }
+#define JUMP_BY(offset)                                                                            \
+    {                                                                                              \
+        const SQInteger by = (offset);                                                             \
+        if (by < 0)                                                                                \
+            STEP_GUARD();                                                                          \
+        currentFrame->ip += by;                                                                    \
+    }
 #define TARGET STK(arg0)
 
 namespace {
@@ -833,6 +858,8 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
     SQObjectPtr* base = &v->stack[static_cast<SQUnsignedInteger>(v->stackBase)];
     const SQObjectPtr* literals = v->currentFrame->literals;
     const bool hooked = v->debugHookEnabled;
+    // steps of an armed step budget are taken by the general switch
+    const bool budget = _ss(v)->_stepBudgetArmed;
 #define R(a) base[(a)]
 #define DISPATCH()                                                                                 \
     do {                                                                                           \
@@ -1021,6 +1048,8 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
             DISPATCH();
         }
         L_OP_JUMP:
+            if (arg1 < 0 && budget)
+                return ip - 1;
             ip += arg1;
             DISPATCH();
         L_OP_JUMP_CMP: {
@@ -1042,13 +1071,19 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
                 if (!FastCompare(o1, o2, c) || !CompareResult(cur->opC, c, truth))
                     return ip - 1;
             }
-            if (!truth)
+            if (!truth) {
+                if (arg1 < 0 && budget)
+                    return ip - 1;
                 ip += arg1;
+            }
             DISPATCH();
         }
         L_OP_JUMP_IF_FALSE:
-            if (v->IsFalse(R(arg0)))
+            if (v->IsFalse(R(arg0))) {
+                if (arg1 < 0 && budget)
+                    return ip - 1;
                 ip += arg1;
+            }
             DISPATCH();
         L_OP_CMP: {
             SQInteger c;
@@ -1142,7 +1177,7 @@ __attribute__((noinline)) SQInstruction* RunQuick(SQVM* v, SQInstruction* ip)
         }
         L_OP_CALL: {
             const SQObjectPtr& fn = R(arg1);
-            if (sq_type(fn) != OT_CLOSURE)
+            if (sq_type(fn) != OT_CLOSURE || budget)
                 return ip - 1;
             SQClosure* callee = _closure(fn);
             SQFunctionProto* func = callee->_function;
@@ -1314,6 +1349,7 @@ exception_restore:
             STK(arg2) = currentFrame->literals[arg3];
             continue;
         case OP_TAIL_CALL: {
+            STEP_GUARD();
             SQObjectPtr t = STK(arg1);
             if (sq_type(t) == OT_CLOSURE && !_closure(t)->_function->_bgenerator) {
                 SQInteger lastTop = top;
@@ -1326,9 +1362,11 @@ exception_restore:
                     top = lastTop;
                 continue;
             }
+            goto call_step_taken;
         }
-            /* fallthrough */
         case OP_CALL: {
+            STEP_GUARD();
+        call_step_taken:
             if (sq_type(STK(arg1)) == OT_CLOSURE) {
                 SQClosure* callee = _closure(STK(arg1));
                 SQFunctionProto* func = callee->_function;
@@ -1586,25 +1624,25 @@ exception_restore:
             STK(arg2) = STK(arg3);
             continue;
         case OP_JUMP:
-            currentFrame->ip += arg1;
+            JUMP_BY(arg1);
             continue;
         case OP_JUMP_CMP: {
             SQInteger c;
             bool truth;
             if (FastCompare(STK(arg2), STK(arg0), c) && CompareResult(arg3, c, truth)) {
                 if (!truth)
-                    currentFrame->ip += arg1;
+                    JUMP_BY(arg1);
                 continue;
             }
             SQObjectPtr res;
             _GUARD(CMP_OP(static_cast<CmpOP>(arg3), STK(arg2), STK(arg0), res));
             if (IsFalse(res))
-                currentFrame->ip += arg1;
+                JUMP_BY(arg1);
             continue;
         }
         case OP_JUMP_IF_FALSE:
             if (IsFalse(STK(arg0)))
-                currentFrame->ip += arg1;
+                JUMP_BY(arg1);
             continue;
         case OP_SET_OUTER: {
             SQOuter* o = _outer(_closure(currentFrame->closure)->_outervalues[arg1]);
@@ -1751,13 +1789,13 @@ exception_restore:
         case OP_AND:
             if (IsFalse(STK(arg2))) {
                 TARGET = STK(arg2);
-                currentFrame->ip += arg1;
+                JUMP_BY(arg1);
             }
             continue;
         case OP_OR:
             if (!IsFalse(STK(arg2))) {
                 TARGET = STK(arg2);
-                currentFrame->ip += arg1;
+                JUMP_BY(arg1);
             }
             continue;
         case OP_NEG: {
@@ -1826,13 +1864,13 @@ exception_restore:
                 callStack[frames - 1].ip += tojump;
             }
             else {
-                currentFrame->ip += tojump;
+                JUMP_BY(tojump);
             }
             continue;
         }
         case OP_POST_FOREACH:
             if (sq_type(STK(arg0)) == OT_GENERATOR && _generator(STK(arg0))->_state == SQGenerator::eDead)
-                currentFrame->ip += (arg1 - 1);
+                JUMP_BY(arg1 - 1);
             continue;
         case OP_CLONE: {
             SQObjectPtr copy;

@@ -113,6 +113,8 @@ struct SQVM : public SQCollectable {
   void CloseOuters(SQInteger fromIndex);
 
   void CallDebugHook(SQInteger type, SQInteger forcedline = 0);
+  // Takes one step of the armed step budget; false, with the error raised, when none is left.
+  bool SpendStep();
   SQInteger Suspend();
 
   // Collector support.

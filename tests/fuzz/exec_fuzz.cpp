@@ -3,10 +3,9 @@
 // a memory error or undefined behaviour. The file functions and the standard streams are taken
 // out of the root table so that a script touches nothing outside the process.
 //
-// The language has no instruction limit, so a script may loop for ever. A native debug hook counts
-// line events and ends the process quietly once a script has run for too long; run this target in
-// fork mode (`-fork=N -ignore_timeouts=1 -ignore_ooms=1 -timeout=5`), where such an exit only ends
-// one job. Loops without line events are left to the fuzzer's timeout.
+// Runaway scripts end with the runtime's step budget (calls and backward jumps), which raises a
+// script error that no try/catch can hold up, so no debug hook runs and the interpreter takes its
+// fast paths. Scripts compile with line information for inputs of odd length only.
 
 #include <cstdarg>
 #include <cstdint>
@@ -23,9 +22,8 @@
 
 namespace {
 
-// BRELK_FUZZ_LINES replaces the line budget (to run a long script by hand).
-const long lineBudget = std::getenv("BRELK_FUZZ_LINES") ? std::atol(std::getenv("BRELK_FUZZ_LINES")) : 200000;
-long linesLeft = 0;
+// BRELK_FUZZ_STEPS replaces the step budget (to run a long script by hand).
+const SQInteger stepBudget = std::getenv("BRELK_FUZZ_STEPS") ? std::atoll(std::getenv("BRELK_FUZZ_STEPS")) : 100000;
 
 // With BRELK_FUZZ_VERBOSE set (to reproduce one input), print() and errors go to stderr.
 const bool verbose = std::getenv("BRELK_FUZZ_VERBOSE") != nullptr;
@@ -39,10 +37,6 @@ void printOut(HSQUIRRELVM, const SQChar *format, ...) {
     std::fputc('\n', stderr);
 }
 
-void countLines(HSQUIRRELVM, SQInteger type, const SQChar *, SQInteger, const SQChar *) {
-    if (type == 'l' && --linesLeft < 0) std::_Exit(0);
-}
-
 void removeGlobal(HSQUIRRELVM v, const SQChar *name) {
     sq_pushstring(v, name, -1);
     sq_deleteslot(v, -2, SQFalse);
@@ -52,12 +46,11 @@ void removeGlobal(HSQUIRRELVM v, const SQChar *name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0) return 0;
-    linesLeft = lineBudget;
     HSQUIRRELVM v = sq_open(1024);
     sq_setprintfunc(v, printOut, printOut);
     sqstd_seterrorhandlers(v); // the error handler also walks the stack and its locals
-    sq_enabledebuginfo(v, SQTrue);
-    sq_setnativedebughook(v, countLines);
+    sq_enabledebuginfo(v, size % 2 == 1 ? SQTrue : SQFalse);
+    sq_setstepbudget(v, stepBudget);
     sq_pushroottable(v);
     sqstd_register_mathlib(v);
     sqstd_register_stringlib(v);
