@@ -1,5 +1,10 @@
 #include "scripting/ScriptArgs.h"
 
+#include "services/EntityManager.h"
+#include "services/Locator.h"
+#include "services/SoundDefinition.h"
+#include "services/SoundId.h"
+
 #include <cstdint>
 #include <string>
 
@@ -126,6 +131,29 @@ bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bkf::QZPackValue& value)
         value = bkf::QZPackValue();
         return false;
     }
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, SoundId*& value)
+{
+    value = nullptr;
+    const auto* entities = Locator<EntityManager>::get();
+    if (getType(v, index) != OT_TABLE || entities == nullptr)
+        return false;
+    const auto id = EntityManager::getScriptId(v, index);
+    if (!id || !EntityManager::SoundIds.contains(*id))
+        return false;
+    value = dynamic_cast<SoundId*>(entities->getSoundFromId(static_cast<int>(*id)));
+    return value != nullptr;
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, std::shared_ptr<SoundDefinition>& value)
+{
+    value.reset();
+    const auto* entities = Locator<EntityManager>::get();
+    if (getType(v, index) != OT_TABLE || entities == nullptr)
+        return false;
+    value = entities->getSoundDefinition(v, index);
+    return value != nullptr;
 }
 
 bool ScriptArgs::getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)

@@ -5,6 +5,7 @@
 
 #include <squirrel.h>
 
+#include <memory>
 #include <string>
 
 namespace bk {
@@ -13,6 +14,7 @@ class Actor;
 class Entity;
 class Object;
 class Room;
+class SoundDefinition;
 class SoundId;
 
 /// The one home of argument reading for script natives and the value bridge.
@@ -67,8 +69,10 @@ public:
     static bool get(HSQUIRRELVM v, SQInteger index, Actor*& value);
     static bool get(HSQUIRRELVM v, SQInteger index, Object*& value);
     static bool get(HSQUIRRELVM v, SQInteger index, Room*& value);
-    /// A started sound (not a sound definition).
+    /// A started sound that still holds its slot (not a sound definition).
     static bool get(HSQUIRRELVM v, SQInteger index, SoundId*& value);
+    /// A sound definition of the sound manager.
+    static bool get(HSQUIRRELVM v, SQInteger index, std::shared_ptr<SoundDefinition>& value);
 
     /// A plain value as a stored value (preferences): a string (up to its first zero byte), an integer (its low 32 bits), a bool
     /// (the integer 0 or 1) or a real (a double). Any other kind gives false and a null output.

@@ -6,10 +6,10 @@
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptConstants.h"
 #include "services/AchievementManager.h"
-#include "services/EntityManager.h"
 #include "services/Logger.h"
 #include "services/PreferenceNames.h"
 #include "services/Preferences.h"
+#include "services/SoundDefinition.h"
 #include "services/SoundManager.h"
 
 #include <bkf/QZPackValue.h>
@@ -135,8 +135,8 @@ SQInteger SystemPack::exCommand(HSQUIRRELVM v)
     {
     case ExButtonHoverSound:
     {
-        auto definition = requireService<EntityManager>("entity manager").getSoundDefinition(v, 3);
-        if (!definition)
+        std::shared_ptr<SoundDefinition> definition;
+        if (!ScriptArgs::get(v, 3, definition))
             return sq_throwerror(v, "failed to get sound for EX_BUTTON_HOVER_SOUND");
         requireService<SoundManager>("sound manager").setSoundHover(std::move(definition));
         return 0;
