@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,31 +90,37 @@ std::string loop(const char* native)
            "(s)) ++n; return n";
 }
 
-/// Both loops in every iteration, alternating, so that the machine's load hits both alike; the counter
-/// "ratio" is the adapter's time over the bare native's.
+/// The CPU time of this thread: the machine's other load does not count.
+std::chrono::nanoseconds threadTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+/// Both loops in every iteration, alternating, so that anything else slowing the machine hits both
+/// alike; the counter "ratio" is the adapter's CPU time over the bare native's (goal: at most 1.25).
 void BM_IsStringAdapterOverBare(benchmark::State& state)
 {
     auto& s = scripts();
     const HSQOBJECT adapted = s.compile(loop("is_string"));
     const HSQOBJECT bare = s.compile(loop("bare_is_string"));
-    using Clock = std::chrono::steady_clock;
-    Clock::duration adaptedTime{};
-    Clock::duration bareTime{};
+    std::chrono::nanoseconds adaptedTime{};
+    std::chrono::nanoseconds bareTime{};
     for (auto _ : state)
     {
-        const auto start = Clock::now();
+        const auto start = threadTime();
         Scripts::call(adapted);
-        const auto middle = Clock::now();
+        const auto middle = threadTime();
         Scripts::call(bare);
-        const auto end = Clock::now();
+        const auto end = threadTime();
         adaptedTime += middle - start;
         bareTime += end - middle;
     }
+    const double calls = 1e5 * static_cast<double>(state.iterations());
     state.counters["ratio"] = static_cast<double>(adaptedTime.count()) / static_cast<double>(bareTime.count());
-    state.counters["adapter_ns_per_call"] =
-        std::chrono::duration<double, std::nano>(adaptedTime).count() / (1e5 * static_cast<double>(state.iterations()));
-    state.counters["bare_ns_per_call"] =
-        std::chrono::duration<double, std::nano>(bareTime).count() / (1e5 * static_cast<double>(state.iterations()));
+    state.counters["adapter_ns_per_call"] = static_cast<double>(adaptedTime.count()) / calls;
+    state.counters["bare_ns_per_call"] = static_cast<double>(bareTime.count()) / calls;
 }
 BENCHMARK(BM_IsStringAdapterOverBare)->Unit(benchmark::kMillisecond);
 
@@ -129,27 +137,67 @@ std::string makeText(std::size_t size)
     return text;
 }
 
-void stringNative(benchmark::State& state, const char* call)
+constexpr std::size_t SmallText = 64 << 10;
+constexpr std::size_t LargeText = 1 << 20;
+
+/// Every iteration runs the native 16 times on a 64 KiB text and once on a 1 MiB text (the same number
+/// of bytes); the counter "growth" is the time per byte on the large text over that on the small one
+/// (goal: at most 1.3), measured in this thread's CPU time.
+void stringGrowth(benchmark::State& state, const std::string& call)
 {
     auto& s = scripts();
-    const auto size = static_cast<std::size_t>(state.range(0));
-    Scripts::setGlobal("g_text", makeText(size));
-    const HSQOBJECT closure = s.compile(std::string("return ") + call);
+    Scripts::setGlobal("g_small", makeText(SmallText));
+    Scripts::setGlobal("g_large", makeText(LargeText));
+    const auto withText = [&](const std::string& name) {
+        std::string code = "return " + call;
+        code.replace(code.find('@'), 1, name);
+        return code;
+    };
+    const HSQOBJECT small = s.compile(withText("g_small"));
+    const HSQOBJECT large = s.compile(withText("g_large"));
+    std::chrono::nanoseconds smallTime{};
+    std::chrono::nanoseconds largeTime{};
     for (auto _ : state)
-        Scripts::call(closure);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+    {
+        const auto start = threadTime();
+        for (std::size_t i = 0; i < LargeText / SmallText; ++i)
+            Scripts::call(small);
+        const auto middle = threadTime();
+        Scripts::call(large);
+        const auto end = threadTime();
+        smallTime += middle - start;
+        largeTime += end - middle;
+    }
+    const double bytes = static_cast<double>(LargeText) * static_cast<double>(state.iterations());
+    state.counters["growth"] = static_cast<double>(largeTime.count()) / static_cast<double>(smallTime.count());
+    state.counters["small_ns_per_byte"] = static_cast<double>(smallTime.count()) / bytes;
+    state.counters["large_ns_per_byte"] = static_cast<double>(largeTime.count()) / bytes;
 }
 
-// Compare the bytes per second of the 64 KiB and the 1 MiB runs of each.
-void BM_StrReplace(benchmark::State& state) { stringNative(state, "strreplace(g_text, \"a\", \"the\")"); }
-void BM_StrSplit(benchmark::State& state) { stringNative(state, "strsplit(g_text, \",\")"); }
-void BM_StrLines(benchmark::State& state) { stringNative(state, "strlines(g_text)"); }
-void BM_StrCrc(benchmark::State& state) { stringNative(state, "strcrc(g_text)"); }
-BENCHMARK(BM_StrReplace)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrSplit)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrLines)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StrCrc)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+// "@" stands for the text.
+void BM_StrReplace(benchmark::State& state) { stringGrowth(state, "strreplace(@, \"a\", \"the\")"); }
+void BM_StrSplit(benchmark::State& state) { stringGrowth(state, "strsplit(@, \",\")"); }
+void BM_StrLines(benchmark::State& state) { stringGrowth(state, "strlines(@)"); }
+void BM_StrCrc(benchmark::State& state) { stringGrowth(state, "strcrc(@)"); }
+BENCHMARK(BM_StrReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrCrc)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The C library returns freed megabytes to the system after every call and takes them back with
+    // page faults on the next one (in a virtual machine these cost more than the natives' own work on
+    // 1 MiB). That is the allocator's per-call cost, the same for any linear algorithm, and not what the
+    // growth goal is about: the benchmark keeps freed memory in the process.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
