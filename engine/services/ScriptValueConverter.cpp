@@ -1,5 +1,7 @@
 #include "services/ScriptValueConverter.h"
 
+#include "scripting/ScriptEngine.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -30,7 +32,19 @@ bool isStorable(SQObjectType type)
 class Converter
 {
 public:
-    explicit Converter(HSQUIRRELVM vm) : m_vm(vm) {}
+    explicit Converter(HSQUIRRELVM vm) : m_vm(vm)
+    {
+        sq_resetobject(&m_idKey);
+        if (SQ_FAILED(sq_reservestack(m_vm, 1)))
+            return; // no container converts then either
+        sq_pushstring(m_vm, "_id", 3);
+        sq_getstackobj(m_vm, -1, &m_idKey);
+        sq_addref(m_vm, &m_idKey);
+        sq_poptop(m_vm);
+    }
+    ~Converter() { sq_release(m_vm, &m_idKey); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
 
     bkf::QZPackValue convert(const HSQOBJECT& value, bool nested, const std::string& name)
     {
@@ -89,7 +103,7 @@ private:
     {
         if (nested)
         {
-            sq_pushstring(m_vm, "_id", -1);
+            sq_pushobject(m_vm, m_idKey);
             if (SQ_SUCCEEDED(sq_get(m_vm, -2)))
             {
                 const bool isId = sq_gettype(m_vm, -1) == OT_INTEGER;
@@ -104,9 +118,10 @@ private:
         forEachSlot([&](const HSQOBJECT& key, const HSQOBJECT& value) {
             if (key._type != OT_STRING)
                 return;
-            const std::string slot = sq_objtostring(&key);
-            if (slot.empty() || slot.front() == '_')
+            const char* name = sq_objtostring(&key);
+            if (name[0] == '\0' || name[0] == '_')
                 return;
+            std::string slot(name);
             bkf::QZPackValue converted = convert(value, true, slot);
             if (!converted.isNull())
                 result[slot] = std::move(converted);
@@ -148,6 +163,7 @@ private:
     }
 
     HSQUIRRELVM m_vm;
+    HSQOBJECT m_idKey; ///< the string "_id", made once
     std::vector<const SQRefCounted*> m_path;
 };
 
@@ -156,6 +172,13 @@ private:
 bkf::QZPackValue toQZPackValue(HSQUIRRELVM vm, HSQOBJECT value)
 {
     return Converter(vm).convert(value, false, std::string());
+}
+
+bkf::QZPackValue toQZPackValue(HSQOBJECT value)
+{
+    if (ScriptEngine::m_vm == nullptr)
+        return {};
+    return toQZPackValue(ScriptEngine::m_vm, value);
 }
 
 } // namespace bk

@@ -19,6 +19,9 @@ namespace bk {
 /// `vm` is used for its stack, which is left as it was.
 [[nodiscard]] bkf::QZPackValue toQZPackValue(HSQUIRRELVM vm, HSQOBJECT value);
 
+/// The same on the script engine's VM (null while there is none).
+[[nodiscard]] bkf::QZPackValue toQZPackValue(HSQOBJECT value);
+
 /// The deepest nesting of arrays and tables that is converted (the outermost container is level 1).
 inline constexpr int MaxScriptValueDepth = 900;
 

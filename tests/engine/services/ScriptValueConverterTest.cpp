@@ -1,6 +1,12 @@
 #include "services/ScriptValueConverter.h"
 
+#include "scripting/ScriptEngine.h"
+#include "services/EngineSettings.h"
+#include "services/EntityManager.h"
+
 #include "QZPackValueTesting.h"
+#include "ScopedServices.h"
+#include "ScopedWorkingDirectory.h"
 #include "ScriptTestHost.h"
 
 #include <bkf/QZPackHashReader.h>
@@ -206,6 +212,38 @@ TEST_F(ScriptValueConverterTest, DeepValuesStopAtTheDepthLimitAndStayReadable)
         bkf::QZPackHashWriter::write(save, bytes);
         EXPECT_NO_THROW(bkf::QZPackHashReader::read(bytes)) << levels;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptValueConverterOnTheEngine, ConvertsOnTheScriptEnginesVm)
+{
+    brelk::testing::ScopedWorkingDirectory folder;
+    brelk::testing::ScopedServices services;
+    services.install<bk::EntityManager>();
+    services.install<bk::EngineSettings>();
+    HSQOBJECT number;
+    sq_resetobject(&number);
+    number._type = OT_INTEGER;
+    number._unVal.nInteger = 3;
+    EXPECT_TRUE(bk::toQZPackValue(number).isNull()); // no script engine yet
+
+    bk::ScriptEngine scripts;
+    const HSQUIRRELVM vm = bk::ScriptEngine::m_vm;
+    const std::string code = "return { a = 1, b = [2] }";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(vm, code.c_str(), static_cast<SQInteger>(code.size()), "t", SQTrue)));
+    sq_pushroottable(vm);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(vm, 1, SQTrue, SQTrue)));
+    HSQOBJECT table;
+    sq_getstackobj(vm, -1, &table);
+    QZPackValue expected;
+    expected["a"] = 1;
+    expected["b"].push_back(2);
+    EXPECT_TRUE(sameTree(expected, bk::toQZPackValue(table)));
+    EXPECT_TRUE(sameTree(QZPackValue(3), bk::toQZPackValue(number)));
+    sq_pop(vm, 2);
 }
 
 } // namespace
