@@ -1,6 +1,15 @@
 #include "scripting/ScriptEngine.h"
 
+#include "core/Engine.h"
+#include "core/VerbExecute.h"
+#include "scripting/ActorPack.h"
+#include "scripting/DefaultScriptExecute.h"
+#include "scripting/GeneralPack.h"
+#include "scripting/ObjectPack.h"
 #include "scripting/Pack.h"
+#include "scripting/RoomPack.h"
+#include "scripting/SoundPack.h"
+#include "scripting/SystemPack.h"
 #include "scripting/ScriptConstants.h"
 #include "services/Logger.h"
 #include "services/EngineSettings.h"
@@ -115,6 +124,20 @@ ScriptEngine::~ScriptEngine()
     m_vm = nullptr;
     g_pEngine = nullptr;
     m_packs.clear();
+}
+
+void ScriptEngine::setEngine(Engine& engine)
+{
+    g_pEngine = &engine;
+    if (m_verbExecuteFactory)
+        engine.setVerbExecute(m_verbExecuteFactory(engine));
+    engine.setScriptExecute(std::make_unique<DefaultScriptExecute>(m_vm));
+    registerPack<ActorPack>();
+    registerPack<GeneralPack>();
+    registerPack<ObjectPack>();
+    registerPack<RoomPack>();
+    registerPack<SoundPack>();
+    registerPack<SystemPack>();
 }
 
 void ScriptEngine::registerGlobalFunction(SQFUNCTION function, const SQChar* name, SQInteger paramCount,

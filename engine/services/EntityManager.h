@@ -9,8 +9,15 @@
 
 namespace bk {
 
+class Actor;
+class Entity;
+class Light;
+class Object;
+class Room;
 class Sound;
 class SoundDefinition;
+class SoundId;
+class ThreadBase;
 
 /// A range of ids that tells the kind of an object by its number alone.
 struct IdRange
@@ -54,6 +61,29 @@ public:
 
     /// A sound definition of the sound manager, else one of its 32 playing sounds, with that id; null
     /// outside 200000..299999.
+    // Lookups by id: null outside the kind's range and when no object in its owner's list has the id.
+    [[nodiscard]] Actor* getActorFromId(int id) const;
+    [[nodiscard]] Room* getRoomFromId(int id) const;
+    /// Searches the current room first, then every room in the engine's order.
+    [[nodiscard]] Object* getObjectFromId(int id) const;
+    [[nodiscard]] ThreadBase* getThreadFromId(int id) const;
+    /// The running cutscene when its coroutine is the VM, else the first thread running on it.
+    [[nodiscard]] ThreadBase* getThreadFromVm(HSQUIRRELVM vm) const;
+    /// Dispatches the id by range (actor, room, light, object, sound) and casts the object found to T
+    /// (Entity, Actor, Object, Room, SoundId or Light); an object of another kind gives null.
+    template <typename T>
+    [[nodiscard]] T* getScriptObjectFromId(int id) const;
+
+    // Lookups from the table at a stack index, through its raw integer "_id"; the stack is left as found.
+    [[nodiscard]] Entity* getEntity(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] Actor* getActor(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] Object* getObject(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] Room* getRoom(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] SoundId* getSound(HSQUIRRELVM vm, SQInteger index) const;
+    /// False (and a null light) when the script passed the integer 0; otherwise true with the light of
+    /// the table's "_id", which is null when there is none.
+    bool tryGetLight(HSQUIRRELVM vm, SQInteger index, Light*& light) const;
+
     [[nodiscard]] Sound* getSoundFromId(int id) const;
     /// The definition whose id the table at the stack index carries in its raw "_id" (an integer in
     /// the sound range); empty otherwise.
