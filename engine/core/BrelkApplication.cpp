@@ -17,6 +17,7 @@
 #include <bkf/StopWatch.h>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -39,6 +40,40 @@ std::filesystem::path privatePreferencesPath()
 } // namespace
 
 BrelkApplication::BrelkApplication() = default;
+
+int BrelkApplication::runProgram(const std::function<void(BrelkApplication&)>& prepare)
+{
+    int status = 0;
+    std::unique_ptr<BrelkApplication> application;
+    try
+    {
+        application = std::make_unique<BrelkApplication>();
+        if (prepare)
+            prepare(*application);
+        application->run();
+    }
+    catch (const std::exception& e)
+    {
+        logError("{}", e.what());
+        showErrorBox("Critical Error!", e.what());
+        status = 1;
+    }
+    catch (...)
+    {
+        logError("Sorry, an error occurred");
+        status = 2;
+    }
+
+    // The engine ends before the script engine (its callbacks and threads hold references into the VM),
+    // the services after both, and the window and the audio system last.
+    if (application != nullptr)
+        application->releaseDebugTools();
+    Locator<Engine>::reset();
+    Locator<ScriptEngine>::reset();
+    Services::release();
+    application.reset();
+    return status;
+}
 
 BrelkApplication::~BrelkApplication()
 {

@@ -19,6 +19,11 @@ public:
     BrelkApplication();
     ~BrelkApplication() override;
 
+    /// The whole program: runs an application (`prepare` may set it up first, e.g. its clock) and,
+    /// however it ends, releases the debug tools, the engine, the script engine, the services and the
+    /// application in this order. Returns the exit status: 0, 1 after an error, 2 after an unknown one.
+    static int runProgram(const std::function<void(BrelkApplication&)>& prepare = {});
+
     /// Shows an error box (title, message); the default is the platform's warning box, or nothing
     /// when the environment variable BRELK_NO_MESSAGE_BOX is set. Tests replace it.
     using MessageBox = std::function<void(const std::string& title, const std::string& message)>;

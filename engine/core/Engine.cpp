@@ -338,6 +338,8 @@ void Engine::addThread(std::unique_ptr<ThreadBase> thread)
 
 void Engine::cutscene(std::unique_ptr<Cutscene> cutscene)
 {
+    if (inCutscene())
+        m_pImpl->replacedCutsceneIds.push_back(m_pImpl->pCutscene->getId());
     m_pImpl->pCutscene = cutscene.get();
     m_pImpl->threads.push_back(std::move(cutscene));
 }

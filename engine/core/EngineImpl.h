@@ -132,6 +132,9 @@ struct Engine::Impl
     std::vector<std::unique_ptr<Function>> functions;
     std::vector<std::unique_ptr<Callback>> callbacks;
     Cutscene* pCutscene{nullptr};
+    /// The ids of the cutscenes that a cutscene started inside them replaced, innermost last: each is
+    /// current again when the one that replaced it ends.
+    std::vector<int> replacedCutsceneIds;
     BrelkApplication* pApplication{nullptr};
     Actor* pCurrentActor{nullptr};
     bool hudObjectsOn{false};

@@ -268,8 +268,21 @@ void Engine::Impl::updateCutscene(const bkf::TimeSpan& elapsed)
     if (pCutscene == nullptr)
         return;
     (*pCutscene)(elapsed);
-    if (pCutscene != nullptr && pCutscene->isElapsed())
-        pCutscene = nullptr;
+    if (pCutscene == nullptr || !pCutscene->isElapsed())
+        return;
+    // the cutscene this one replaced, if it still runs, is current again
+    pCutscene = nullptr;
+    while (pCutscene == nullptr && !replacedCutsceneIds.empty())
+    {
+        const int id = replacedCutsceneIds.back();
+        replacedCutsceneIds.pop_back();
+        for (const auto& thread : threads)
+        {
+            auto* pReplaced = dynamic_cast<Cutscene*>(thread.get());
+            if (pReplaced != nullptr && pReplaced->getId() == id && !pReplaced->isElapsed())
+                pCutscene = pReplaced;
+        }
+    }
 }
 
 void Engine::Impl::updateFunctions(const bkf::TimeSpan& elapsed)

@@ -7,6 +7,16 @@ void SystemPack::registerPack() const
     registerNatives({
         {"activeController", &SystemPack::activeController},
         {"addFolder", &SystemPack::addFolder},
+        {"breakhere", &SystemPack::breakhere},
+        {"breaktime", &SystemPack::breaktime},
+        {"breakwhilecamera", &SystemPack::breakwhilecamera},
+        {"breakwhilecutscene", &SystemPack::breakwhilecutscene},
+        {"breakwhiledialog", &SystemPack::breakwhiledialog},
+        {"breakwhileinputoff", &SystemPack::breakwhileinputoff},
+        {"breakwhilesound", &SystemPack::breakwhilesound},
+        {"breakwhilerunning", &SystemPack::breakwhilerunning},
+        {"breakwhiletalking", &SystemPack::breakwhiletalking},
+        {"breakwhilewalking", &SystemPack::breakwhilewalking},
         {"chr", &SystemPack::chr},
         {"dumpvar", &SystemPack::dumpvar},
         {"dumprt", &SystemPack::dumprt},
@@ -24,6 +34,11 @@ void SystemPack::registerPack() const
         {"moveCursorTo", &SystemPack::moveCursorTo},
         {"setPrivatePref", &SystemPack::setPrivatePref},
         {"setUserPref", &SystemPack::setUserPref},
+        {"startglobalthread", &SystemPack::startglobalthread},
+        {"startthread", &SystemPack::startthread},
+        {"stopthread", &SystemPack::stopthread},
+        {"threadid", &SystemPack::threadid},
+        {"threadpauseable", &SystemPack::threadpauseable},
     });
 }
 

@@ -41,6 +41,25 @@ public:
     static SQInteger getUserPref(HSQUIRRELVM v);
     static SQInteger setPrivatePref(HSQUIRRELVM v);
     static SQInteger setUserPref(HSQUIRRELVM v);
+
+    // script threads (SystemPackThreads.cpp)
+    static SQInteger startglobalthread(HSQUIRRELVM v);
+    static SQInteger startthread(HSQUIRRELVM v);
+    static SQInteger stopthread(HSQUIRRELVM v);
+    static SQInteger threadid(HSQUIRRELVM v);
+    static SQInteger threadpauseable(HSQUIRRELVM v);
+
+    // waits (SystemPackWaits.cpp)
+    static SQInteger breakhere(HSQUIRRELVM v);
+    static SQInteger breaktime(HSQUIRRELVM v);
+    static SQInteger breakwhilecamera(HSQUIRRELVM v);
+    static SQInteger breakwhilecutscene(HSQUIRRELVM v);
+    static SQInteger breakwhiledialog(HSQUIRRELVM v);
+    static SQInteger breakwhileinputoff(HSQUIRRELVM v);
+    static SQInteger breakwhilesound(HSQUIRRELVM v);
+    static SQInteger breakwhilerunning(HSQUIRRELVM v);
+    static SQInteger breakwhiletalking(HSQUIRRELVM v);
+    static SQInteger breakwhilewalking(HSQUIRRELVM v);
 };
 
 } // namespace bk

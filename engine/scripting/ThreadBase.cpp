@@ -40,7 +40,9 @@ bool ThreadBase::isSuspended() const
 bool ThreadBase::suspend()
 {
     const HSQUIRRELVM vm = getThread();
-    if (m_suspended || sq_getvmstate(vm) != SQ_VMSTATE_RUNNING)
+    // a running coroutine is asked even when the flag is set: the flag may be left from a suspension
+    // the VM never performed
+    if (sq_getvmstate(vm) != SQ_VMSTATE_RUNNING)
         return true;
     // the suspend code is negative too: only it means yes
     if (sq_suspendvm(vm) != SQ_SUSPEND_FLAG)
@@ -68,6 +70,24 @@ void ThreadBase::resume()
     m_suspended = false;
     if (sq_getvmstate(vm) == SQ_VMSTATE_SUSPENDED)
         sq_wakeupvm(vm, SQFalse, SQFalse, SQTrue, SQFalse);
+}
+
+ThreadBase* ThreadBase::fromId(int id)
+{
+    const auto* entities = Locator<EntityManager>::get();
+    return entities != nullptr ? entities->getThreadFromId(id) : nullptr;
+}
+
+ThreadBase* ThreadBase::fromVm(HSQUIRRELVM vm)
+{
+    const auto* entities = Locator<EntityManager>::get();
+    return entities != nullptr ? entities->getThreadFromVm(vm) : nullptr;
+}
+
+void ThreadBase::resumeThread(int id)
+{
+    if (ThreadBase* thread = fromId(id))
+        thread->resume();
 }
 
 void ThreadBase::endPause()

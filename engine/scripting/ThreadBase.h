@@ -58,6 +58,17 @@ public:
     /// Whether the last pause suspended this record (cleared by `endPause`).
     bool isPausedByPause() const { return m_pausedByPause; }
 
+    /// The engine's record with that id (the running cutscene included); null when there is none.
+    static ThreadBase* fromId(int id);
+    /// The record whose coroutine is that VM (the running cutscene first); null for the main VM.
+    static ThreadBase* fromVm(HSQUIRRELVM vm);
+    /// Resumes the record with that id, when it still exists.
+    static void resumeThread(int id);
+
+protected:
+    /// Whether `stop` was called.
+    bool isStopFlagSet() const { return m_stopped; }
+
 private:
     bool m_suspended{false};
     bool m_pauseable{true};

@@ -324,6 +324,53 @@ TEST(EngineCallbacks, ScriptsFiringThemSeeAndRemovePendingCallbacks)
     EXPECT_EQ(pending[1]->getId(), waitingId) << "one added while firing goes before the older waiting one";
 }
 
+TEST(EngineCallbacks, ARunningCallbackMayRemoveItselfOrEveryCallback)
+{
+    struct Case
+    {
+        const char* what;
+        bool clearAll;
+        EngineTestHost::Calls calls;
+        std::size_t pendingAfter;
+    };
+    const Case cases[] = {
+        {"removes itself", false, {"first", "first goes on", "second"}, 1},
+        {"clears every callback, as a loaded game does", true, {"first", "first goes on"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EngineTestHost host;
+        bk::Engine& engine = host.engine();
+        engine.showOptions(false);
+        static EngineTestHost* pHost = nullptr;
+        static int firstId = 0;
+        static bool clearAll = false;
+        pHost = &host;
+        clearAll = c.clearAll;
+        bk::ScriptEngine::registerGlobalFunction(
+            [](HSQUIRRELVM) -> SQInteger {
+                if (clearAll)
+                    pHost->engine().getImpl().clearCallbacks();
+                else
+                    pHost->engine().removeCallback(firstId);
+                return 0;
+            },
+            "dropCallbacks");
+        ASSERT_TRUE(host.run("function first() { _log(\"first\"); ::dropCallbacks(); _log(\"first goes on\") }\n"
+                             "function second() { _log(\"second\") }\nfunction later() {}"));
+        auto first = makeCallback("first", 0.0f);
+        firstId = first->getId();
+        engine.addCallback(std::move(first));
+        engine.addCallback(makeCallback("second", 0.0f));
+        engine.addCallback(makeCallback("later", 5.0f));
+        host.step();
+        EXPECT_EQ(host.takeCalls(), c.calls) << c.what;
+        EXPECT_EQ(engine.getCallbacks().size(), c.pendingAfter) << c.what;
+        host.step(2);
+        EXPECT_TRUE(host.takeCalls().empty()) << c.what << ": nothing fires twice";
+    }
+}
+
 TEST(EngineSentence, AStepMayStopOrReplaceItsOwnSentence)
 {
     struct StopsItsSentence : bk::Function
