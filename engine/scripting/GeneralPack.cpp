@@ -17,9 +17,22 @@ void GeneralPack::registerPack() const
 {
     fillCrcTable();
     registerNatives({
+        {"activeVerb", &GeneralPack::activeVerb},
         {"arrayShuffle", &GeneralPack::arrayShuffle},
         {"assetExists", &GeneralPack::assetExists},
+        {"cameraAt", &GeneralPack::cameraAt},
+        {"cameraPos", &GeneralPack::cameraPos},
+        {"cameraBounds", &GeneralPack::cameraBounds},
+        {"cameraFollow", &GeneralPack::cameraFollow},
+        {"cameraInRoom", &GeneralPack::cameraInRoom},
+        {"cameraPanTo", &GeneralPack::cameraPanTo},
+        {"cutsceneOverride", &GeneralPack::cutsceneOverride},
+        {"distance", &GeneralPack::distance},
+        {"findScreenPosition", &GeneralPack::findScreenPosition},
+        {"frameCounter", &GeneralPack::frameCounter},
         {"in_array", &GeneralPack::in_array},
+        {"incutscene", &GeneralPack::incutscene},
+        {"indialog", &GeneralPack::indialog},
         {"int", &GeneralPack::int_},
         {"is_array", &GeneralPack::is_array},
         {"is_function", &GeneralPack::is_function},
@@ -33,6 +46,10 @@ void GeneralPack::registerPack() const
         {"randomodds", &GeneralPack::randomOdds},
         {"randomseed", &GeneralPack::randomseed},
         {"refreshUI", &GeneralPack::refreshUI},
+        {"screenSize", &GeneralPack::screenSize},
+        {"setVerb", &GeneralPack::setVerb},
+        {"startDialog", &GeneralPack::startDialog},
+        {"stopSentence", &GeneralPack::stopSentence},
         {"strcount", &GeneralPack::strcount},
         {"strcrc", &GeneralPack::strcrc},
         {"strfind", &GeneralPack::strfind},
@@ -41,6 +58,7 @@ void GeneralPack::registerPack() const
         {"strlines", &GeneralPack::strlines},
         {"strreplace", &GeneralPack::strreplace},
         {"strsplit", &GeneralPack::strsplit},
+        {"translate", &GeneralPack::translate},
     });
 }
 

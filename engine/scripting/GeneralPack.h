@@ -26,6 +26,28 @@ public:
     /// Fills `g_CRCTab`.
     static void fillCrcTable();
 
+    // camera, distances and screen positions (GeneralPackCamera.cpp)
+    static SQInteger cameraAt(HSQUIRRELVM v);
+    static SQInteger cameraBounds(HSQUIRRELVM v);
+    static SQInteger cameraFollow(HSQUIRRELVM v);
+    static SQInteger cameraInRoom(HSQUIRRELVM v);
+    static SQInteger cameraPanTo(HSQUIRRELVM v);
+    static SQInteger cameraPos(HSQUIRRELVM v);
+    static SQInteger distance(HSQUIRRELVM v);
+    static SQInteger findScreenPosition(HSQUIRRELVM v);
+    static SQInteger screenSize(HSQUIRRELVM v);
+
+    // verbs, sentences, cutscenes, dialogs and texts (GeneralPackGame.cpp)
+    static SQInteger activeVerb(HSQUIRRELVM v);
+    static SQInteger cutsceneOverride(HSQUIRRELVM v);
+    static SQInteger frameCounter(HSQUIRRELVM v);
+    static SQInteger incutscene(HSQUIRRELVM v);
+    static SQInteger indialog(HSQUIRRELVM v);
+    static SQInteger setVerb(HSQUIRRELVM v);
+    static SQInteger startDialog(HSQUIRRELVM v);
+    static SQInteger stopSentence(HSQUIRRELVM v);
+    static SQInteger translate(HSQUIRRELVM v);
+
     // game data, texts and achievements (GeneralPackData.cpp)
     static SQInteger assetExists(HSQUIRRELVM v);
     static SQInteger loadArray(HSQUIRRELVM v);

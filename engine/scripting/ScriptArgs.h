@@ -85,6 +85,23 @@ public:
     /// A script closure (not a native one; no reference taken).
     static bool getClosure(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
 
+    /// The slot `key` of the table at `index`, found with the ordinary lookup (delegates included) and
+    /// read as `get` reads an argument; false when there is no table, no such slot or a value of
+    /// another kind. The stack is left as it was.
+    template <typename T>
+    static bool getField(HSQUIRRELVM v, SQInteger index, const char* key, T& value)
+    {
+        if (getType(v, index) != OT_TABLE)
+            return false;
+        const SQInteger table = index < 0 ? sq_gettop(v) + index + 1 : index;
+        sq_pushstring(v, key, -1);
+        if (SQ_FAILED(sq_get(v, table))) // pops the key
+            return false;
+        const bool read = get(v, -1, value);
+        sq_pop(v, 1);
+        return read;
+    }
+
     /// Raises the script error "failed to get " + what; a native returns the result.
     static SQInteger fail(HSQUIRRELVM v, const char* what);
 };

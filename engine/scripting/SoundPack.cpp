@@ -6,11 +6,14 @@
 #include "services/SoundDefinition.h"
 #include "services/SoundId.h"
 #include "services/SoundManager.h"
+#include "services/SoundTrigger.h"
+#include "world/Entity.h"
 
 #include <bkf/AudioChannel.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bk {
 
@@ -66,21 +69,44 @@ SQInteger setMixVolume(HSQUIRRELVM v, void (SoundManager::*setter)(float))
     return 0;
 }
 
+/// Plays the definition at value 2 with the entity at value 3 as emitter; the loop count and fade-in
+/// time may follow. A sound no channel took gives a table with "_id" 0 when playing once and null when
+/// looping.
+SQInteger playFromEntity(HSQUIRRELVM v, int defaultLoops)
+{
+    Definition definition;
+    if (!ScriptArgs::get(v, 2, definition))
+        return ScriptArgs::fail(v, "sound");
+    Entity* entity = nullptr;
+    if (!ScriptArgs::get(v, 3, entity))
+        return ScriptArgs::fail(v, "actor or object");
+    int loops = defaultLoops;
+    bkf::TimeSpan fadeIn = bkf::TimeSpan::Zero;
+    readLoopAndFade(v, 4, loops, fadeIn);
+    const auto sound = soundManager().playSound(definition, loops, fadeIn, entity->getId());
+    if (sound == nullptr && defaultLoops < 0)
+        return 0;
+    return pushSoundTable(v, sound.get());
+}
+
 } // namespace
 
 void SoundPack::registerPack() const
 {
     registerNatives({
+        {"actorSound", &SoundPack::actorSound},
         {"defineSound", &SoundPack::defineSound},
         {"fadeOutSound", &SoundPack::fadeOutSound},
         {"isSoundPlaying", &SoundPack::isSoundPlaying},
         {"loadSound", &SoundPack::loadSound},
         {"loopSound", &SoundPack::loopSound},
+        {"loopObjectSound", &SoundPack::loopObjectSound},
         {"loopMusic", &SoundPack::loopMusic},
         {"masterSoundVolume", &SoundPack::masterSoundVolume},
         {"playMusic", &SoundPack::playMusic},
         {"playSound", &SoundPack::playSound},
         {"playSoundVolume", &SoundPack::playSoundVolume},
+        {"playObjectSound", &SoundPack::playObjectSound},
         {"soundVolume", &SoundPack::soundVolume},
         {"soundMixVolume", &SoundPack::soundMixVolume},
         {"musicMixVolume", &SoundPack::musicMixVolume},
@@ -235,6 +261,46 @@ SQInteger SoundPack::isSoundPlaying(HSQUIRRELVM v)
         forEachSoundOf(definition.get(), [&](const SoundId& each) { playing = playing || each.isPlaying(); });
     sq_pushinteger(v, playing ? 1 : 0);
     return 1;
+}
+
+SQInteger SoundPack::playObjectSound(HSQUIRRELVM v)
+{
+    return playFromEntity(v, 1);
+}
+
+SQInteger SoundPack::loopObjectSound(HSQUIRRELVM v)
+{
+    return playFromEntity(v, -1);
+}
+
+SQInteger SoundPack::actorSound(HSQUIRRELVM v)
+{
+    Entity* entity = nullptr;
+    if (!ScriptArgs::get(v, 2, entity))
+        return ScriptArgs::fail(v, "actor or object");
+    int number = 0;
+    if (!ScriptArgs::get(v, 3, number))
+        return ScriptArgs::fail(v, "triggerNumber");
+    const SQInteger count = ScriptArgs::top(v) - 3;
+    if (count == 0)
+        return 0;
+    SQInteger zero = 1;
+    if (count == 1 && ScriptArgs::get(v, 4, zero) && zero == 0)
+    {
+        entity->removeTrigger(number);
+        return 0;
+    }
+    std::vector<Definition> definitions;
+    for (SQInteger index = 4; index <= ScriptArgs::top(v); ++index)
+    {
+        Definition definition;
+        if (!ScriptArgs::get(v, index, definition))
+            return ScriptArgs::fail(v, "sounds");
+        definitions.push_back(std::move(definition));
+    }
+    auto& engine = requireEngine(g_pEngine);
+    entity->setTrigger(number, entity->createSoundTrigger(engine, definitions));
+    return 0;
 }
 
 } // namespace bk

@@ -34,6 +34,23 @@ public:
     static SQInteger activeController(HSQUIRRELVM v);
     static SQInteger inputController(HSQUIRRELVM v);
     static SQInteger moveCursorTo(HSQUIRRELVM v);
+    static SQInteger cursorPosX(HSQUIRRELVM v);
+    static SQInteger cursorPosY(HSQUIRRELVM v);
+    static SQInteger inputHUD(HSQUIRRELVM v);
+    static SQInteger inputOff(HSQUIRRELVM v);
+    static SQInteger inputOn(HSQUIRRELVM v);
+    static SQInteger inputSilentOff(HSQUIRRELVM v);
+    static SQInteger inputState(HSQUIRRELVM v);
+    static SQInteger inputVerbs(HSQUIRRELVM v);
+    static SQInteger isInputOn(HSQUIRRELVM v);
+    static SQInteger setAmbientLight(HSQUIRRELVM v);
+
+    // callbacks, game time and sentences (SystemPackGame.cpp)
+    static SQInteger addCallback(HSQUIRRELVM v);
+    static SQInteger gameTime(HSQUIRRELVM v);
+    static SQInteger microTime(HSQUIRRELVM v);
+    static SQInteger pushSentence(HSQUIRRELVM v);
+    static SQInteger removeCallback(HSQUIRRELVM v);
 
     // preferences and extended commands (SystemPackPreferences.cpp)
     static SQInteger exCommand(HSQUIRRELVM v);

@@ -2,6 +2,7 @@
 
 #include "scripting/SystemPack.h"
 
+#include "core/Engine.h"
 #include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptConstants.h"
@@ -24,7 +25,11 @@ namespace {
 /// The extended commands the engine carries out; every other number is only logged.
 enum ExCommand : SQInteger
 {
+    ExAllowSaveGames = 1,
     ExButtonHoverSound = 4,
+    ExAutosave = 8,
+    ExAutosaveState = 9,
+    ExShowOptions = 11,
     ExForceTalkieText = 13,
 };
 
@@ -133,6 +138,29 @@ SQInteger SystemPack::exCommand(HSQUIRRELVM v)
         return sq_throwerror(v, "Failed to get command");
     switch (command)
     {
+    case ExAllowSaveGames:
+    case ExAutosaveState:
+    {
+        bool enabled = false;
+        if (!ScriptArgs::get(v, 3, enabled))
+            return sq_throwerror(v, "Failed to get enabled");
+        auto& engine = requireEngine(g_pEngine);
+        if (command == ExAllowSaveGames)
+            engine.allowSaveGames(enabled);
+        else
+            engine.setAutoSave(enabled);
+        return 0;
+    }
+    case ExAutosave:
+    {
+        auto& engine = requireEngine(g_pEngine);
+        if (engine.getAutoSave())
+            engine.saveGame(1);
+        return 0;
+    }
+    case ExShowOptions:
+        requireEngine(g_pEngine).showOptions(true);
+        return 0;
     case ExButtonHoverSound:
     {
         std::shared_ptr<SoundDefinition> definition;

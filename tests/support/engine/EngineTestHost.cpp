@@ -13,6 +13,7 @@
 #include <services/InputMappings.h>
 #include <services/Locator.h>
 #include <world/Actor.h>
+#include <world/Object.h>
 #include <world/Room.h>
 
 #include <squirrel.h>
@@ -269,6 +270,24 @@ bk::Actor& EngineTestHost::addActor(const std::string& name)
     bk::Actor& result = *actor;
     m_pEngine->addActor(std::move(actor));
     return result;
+}
+
+bk::Object& EngineTestHost::addObject(bk::Room& room, const std::string& name)
+{
+    bk::Object& object = *room.createObject();
+    object.setTemporary(false);
+    object.setKey(name);
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    bk::ScriptStackGuard guard(v);
+    sq_pushobject(v, object.getTable());
+    sq_pushstring(v, "_key", -1);
+    sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
+    sq_newslot(v, -3, SQFalse);
+    sq_pushroottable(v);
+    sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
+    sq_pushobject(v, object.getTable());
+    sq_newslot(v, -3, SQFalse);
+    return object;
 }
 
 bk::ThreadBase& EngineTestHost::addThread(const std::string& body, bool global)
