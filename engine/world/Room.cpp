@@ -1,8 +1,10 @@
 #include "world/Room.h"
+#include "world/RoomImpl.h"
 
 #include "services/EngineSettings.h"
 #include "services/EntityManager.h"
 #include "services/Locator.h"
+#include "services/Logger.h"
 #include "world/LightingShader.h"
 #include "world/Object.h"
 #include "world/ResourceManager.h"
@@ -11,6 +13,7 @@
 #include "world/SpriteSheet.h"
 #include "world/TextObject.h"
 
+#include <bkf/PathFinder.h>
 #include <bkf/RenderStates.h>
 #include <bkf/Transform.h>
 
@@ -18,46 +21,38 @@
 
 namespace bk {
 
-struct Room::Impl
-{
-    std::vector<std::unique_ptr<Object>> objects;
-    std::vector<Object*> deletionQueue;
-    std::map<int, std::unique_ptr<RoomLayer>, CmpLayer> layers;
-    glm::ivec2 roomSize{0, 0};
-    int screenHeight{0};
-    std::string sheetName;
-    std::string name;
-    int fullscreen{0};
-    HSQOBJECT table{};
-    bkf::Color ambientLight{bkf::Colors::White};
-    SpriteSheet spriteSheet;
-    std::array<Light, MaxLights> lights;
-    int numberLights{0};
-    float rotation{0.0f};
-    mutable LightingShader lightingShader;
-    int effect{0};
-    bkf::Color overlayColor{bkf::Colors::Transparent};
-    bool pseudoRoom{false};
 
-    void removeFromLayers(Entity& entity)
-    {
-        for (auto& [z, layer] : layers)
-            layer->removeEntity(entity);
+void Room::Impl::removeFromLayers(Entity& entity)
+{
+    for (auto& [z, layer] : layers)
+        layer->removeEntity(entity);
+}
+
+void Room::Impl::eraseObject(Entity* entity)
+{
+    removeFromLayers(*entity);
+    const auto it = std::find_if(objects.begin(), objects.end(),
+                                 [entity](const std::unique_ptr<Object>& o) { return o.get() == entity; });
+    if (it != objects.end())
+        objects.erase(it);
+}
+
+RoomLayer& Room::Impl::layerAt(int z)
+{
+    auto& layer = layers[z];
+    if (!layer) {
+        layer = std::make_unique<RoomLayer>();
+        layer->zsort = z;
     }
-    /// Deletes the object when it is one of the room's (after taking it out of every layer).
-    void eraseObject(Entity* entity)
-    {
-        removeFromLayers(*entity);
-        const auto it = std::find_if(objects.begin(), objects.end(),
-                                     [entity](const std::unique_ptr<Object>& o) { return o.get() == entity; });
-        if (it != objects.end())
-            objects.erase(it);
-    }
-};
+    return *layer;
+}
 
 Room::Room(HSQOBJECT table) : ScriptObject(Locator<EntityManager>::get()->newRoomId()), m_pImpl(std::make_unique<Impl>())
 {
+    // the room holds its own reference: a script may overwrite the slot that published the table
     m_pImpl->table = table;
+    ScriptTable::addRef(m_pImpl->table);
+    m_pImpl->room = this;
     m_pImpl->spriteSheet.setTextureManager(Locator<ResourceManager>::get());
     for (int z = -3; z <= 5; ++z) {
         auto layer = std::make_unique<RoomLayer>();
@@ -71,7 +66,9 @@ Room::~Room()
 {
     // the layers point at the objects: they go first
     m_pImpl->layers.clear();
+    m_pImpl->pathFinder.reset();
     m_pImpl->objects.clear();
+    ScriptTable::release(m_pImpl->table);
 }
 
 const std::string& Room::getName() const
@@ -230,8 +227,7 @@ const std::map<int, std::unique_ptr<RoomLayer>, CmpLayer>& Room::getLayers() con
 
 void Room::roomLayer(int z, bool visible)
 {
-    if (RoomLayer* layer = getLayer(z))
-        layer->visible = visible;
+    m_pImpl->layerAt(z).visible = visible;
 }
 
 void Room::setAsParallaxLayer(Entity* entity, int z)
@@ -239,8 +235,7 @@ void Room::setAsParallaxLayer(Entity* entity, int z)
     if (!entity)
         return;
     m_pImpl->removeFromLayers(*entity);
-    if (RoomLayer* layer = getLayer(z))
-        layer->addEntity(*entity);
+    m_pImpl->layerAt(z).addEntity(*entity);
 }
 
 void Room::removeEntity(Entity* entity)
@@ -340,6 +335,102 @@ void Room::exit()
     }
     for (Object* object : temporary)
         m_pImpl->eraseObject(object);
+}
+
+std::vector<bkf::Walkbox>& Room::getWalkboxes()
+{
+    return m_pImpl->walkboxes;
+}
+
+const std::vector<bkf::Walkbox>& Room::getWalkboxes() const
+{
+    return m_pImpl->walkboxes;
+}
+
+const bkf::Walkbox* Room::getWalkbox(const std::string& name) const
+{
+    const auto& walkboxes = m_pImpl->walkboxes;
+    const auto it = std::find_if(walkboxes.begin(), walkboxes.end(),
+                                 [&name](const bkf::Walkbox& walkbox) { return walkbox.getName() == name; });
+    return it == walkboxes.end() ? nullptr : &*it;
+}
+
+void Room::setWalkboxEnabled(const std::string& name, bool enabled)
+{
+    auto& walkboxes = m_pImpl->walkboxes;
+    const auto it = std::find_if(walkboxes.begin(), walkboxes.end(),
+                                 [&name](const bkf::Walkbox& walkbox) { return walkbox.getName() == name; });
+    if (it == walkboxes.end()) {
+        logError("walkbox {} has not been found", name);
+        return;
+    }
+    it->setEnabled(enabled);
+    m_pImpl->pathFinder.reset();
+}
+
+std::vector<bkf::Walkbox>& Room::getGraphWalkboxes()
+{
+    return m_pImpl->mergedWalkboxes;
+}
+
+const bkf::Graph* Room::getGraph() const
+{
+    return m_pImpl->pathFinder ? m_pImpl->pathFinder->getGraph().get() : nullptr;
+}
+
+void Room::sortWalkboxes(const glm::vec2& start) const
+{
+    // Only a walkable outline may come first: the clipper can list a hole before its outline, and a
+    // hole in front would become the walkable area.
+    auto& merged = m_pImpl->mergedWalkboxes;
+    m_pImpl->pathFinder.reset();
+    const auto it = std::find_if(merged.begin(), merged.end(), [&start](const bkf::Walkbox& walkbox) {
+        return walkbox.isEnabled() && walkbox.inside(start, true);
+    });
+    if (it != merged.end() && it != merged.begin())
+        std::iter_swap(merged.begin(), it);
+    else if (it == merged.end() && !merged.empty() && !merged.front().isEnabled()) {
+        const auto outline = std::find_if(merged.begin(), merged.end(),
+                                          [](const bkf::Walkbox& walkbox) { return walkbox.isEnabled(); });
+        if (outline != merged.end())
+            std::iter_swap(merged.begin(), outline);
+    }
+    m_pImpl->pathFinder = std::make_shared<bkf::PathFinder>(merged);
+}
+
+std::vector<glm::vec2> Room::calculatePath(const glm::vec2& start, const glm::vec2& end) const
+{
+    auto& merged = m_pImpl->mergedWalkboxes;
+    if (!m_pImpl->pathFinder) {
+        merged.clear();
+        if (m_pImpl->walkboxes.empty())
+            return {};
+        merged = bkf::Walkbox::merge(m_pImpl->walkboxes);
+        sortWalkboxes(start);
+    } else if (!merged.empty() && !merged.front().inside(start, true)) {
+        sortWalkboxes(start);
+    }
+    return m_pImpl->pathFinder->calculatePath(start, end);
+}
+
+std::vector<RoomScaling>& Room::getScalings()
+{
+    return m_pImpl->scalings;
+}
+
+const std::vector<RoomScaling>& Room::getScalings() const
+{
+    return m_pImpl->scalings;
+}
+
+const RoomScaling& Room::getRoomScaling() const
+{
+    return m_pImpl->roomScaling;
+}
+
+void Room::setRoomScaling(const RoomScaling& scaling)
+{
+    m_pImpl->roomScaling = scaling;
 }
 
 Light* Room::createLight(const bkf::Color& color, const glm::ivec2& position)

@@ -2,6 +2,7 @@
 
 #include "services/ScriptObject.h"
 #include "world/Light.h"
+#include "world/RoomScaling.h"
 
 #include <bkf/Color.h>
 #include <bkf/TimeSpan.h>
@@ -16,8 +17,10 @@
 #include <vector>
 
 namespace bkf {
+class Graph;
 class RenderTarget;
-}
+class Walkbox;
+} // namespace bkf
 
 namespace bk {
 
@@ -42,9 +45,18 @@ class Room : public ScriptObject
 public:
     static constexpr int MaxLights = 50;
 
-    /// Takes the next room id and writes it into the table's "_id". The room takes no reference of
-    /// its own on the table.
+    /// Takes the next room id and writes it into the table's "_id"; holds a reference on the table
+    /// while it lives.
     explicit Room(HSQOBJECT table);
+
+    /// A room on the script table, filled from the description its "background" slot names and
+    /// published in the root table under its name; a non-null name makes a pseudo room of that name
+    /// (pass a clone of the template table then). Null, with an error logged, when the table names no
+    /// background or the description cannot be read.
+    static std::unique_ptr<Room> define(HSQOBJECT table, const char* name = nullptr);
+    /// Reads the room description name + ".klemp" from the packs (nothing when no pack holds it).
+    /// Throws when the description is damaged.
+    void load(const char* name);
     ~Room() override;
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
@@ -78,7 +90,8 @@ public:
     void setPseudoRoom(bool pseudo);
     [[nodiscard]] bool isPseudoRoom() const;
 
-    /// Layers by z-sort (-3 to 5); a key without a layer does nothing.
+    /// Layers by z-sort: -3 to 5 always exist; another key makes its layer (parallax (1, 1), visible)
+    /// when first shown, hidden or given an entity.
     void roomLayer(int z, bool visible);
     void setAsParallaxLayer(Entity* entity, int z);
     /// The layer of that z-sort, or null.
@@ -101,6 +114,32 @@ public:
     /// Leaving the room: lights are given out anew next time, temporary objects are deleted.
     void exit();
 
+    // Walkboxes, paths and scalings
+    /// The room's walkboxes in description order. Set them before the first path request (or call
+    /// `setWalkboxEnabled`, which drops the path finder, after changing them).
+    [[nodiscard]] std::vector<bkf::Walkbox>& getWalkboxes();
+    [[nodiscard]] const std::vector<bkf::Walkbox>& getWalkboxes() const;
+    /// The first walkbox of that name, or null.
+    [[nodiscard]] const bkf::Walkbox* getWalkbox(const std::string& name) const;
+    /// Enables or disables the first walkbox of that name; the next path request merges the walkboxes
+    /// again. An unknown name is logged and changes nothing.
+    void setWalkboxEnabled(const std::string& name, bool enabled);
+    /// The merged walkboxes of the last path request: the walkable outline the request started in
+    /// first, then the other outlines and the holes.
+    [[nodiscard]] std::vector<bkf::Walkbox>& getGraphWalkboxes();
+    /// The path finder's visibility graph, or null before the first path request and after a change
+    /// of the walkboxes.
+    [[nodiscard]] const bkf::Graph* getGraph() const;
+    /// The points an actor walks through from start to end (room coordinates), start and end moved
+    /// into the walkable area; empty when the room has no walkboxes.
+    [[nodiscard]] std::vector<glm::vec2> calculatePath(const glm::vec2& start, const glm::vec2& end) const;
+
+    [[nodiscard]] std::vector<RoomScaling>& getScalings();
+    [[nodiscard]] const std::vector<RoomScaling>& getScalings() const;
+    /// The scaling actors use now (chosen by the engine every frame).
+    [[nodiscard]] const RoomScaling& getRoomScaling() const;
+    void setRoomScaling(const RoomScaling& scaling);
+
     // Lights
     /// The next unused light record with its colour and position; null when all 50 are in use.
     Light* createLight(const bkf::Color& color, const glm::ivec2& position);
@@ -110,6 +149,7 @@ public:
     [[nodiscard]] LightingShader& getLightingShader() const;
 
 private:
+    void sortWalkboxes(const glm::vec2& start) const;
     void addObject(std::unique_ptr<Object> object);
 
     struct Impl;

@@ -118,6 +118,69 @@ HSQOBJECT ScriptTable::getRaw(const HSQOBJECT& table, const char* key)
     return result;
 }
 
+std::optional<int> ScriptTable::getInt(const HSQOBJECT& table, const char* key)
+{
+    HSQUIRRELVM v = vm();
+    if (!v)
+        return std::nullopt;
+    ScriptStackGuard guard(v);
+    SQInteger value = 0;
+    if (!pushSlot(v, table, key, false) || SQ_FAILED(sq_getinteger(v, -1, &value)))
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<bool> ScriptTable::getBool(const HSQOBJECT& table, const char* key)
+{
+    HSQUIRRELVM v = vm();
+    if (!v)
+        return std::nullopt;
+    ScriptStackGuard guard(v);
+    if (!pushSlot(v, table, key, false))
+        return std::nullopt;
+    switch (sq_gettype(v, -1)) {
+    case OT_BOOL: {
+        SQBool value = SQFalse;
+        sq_getbool(v, -1, &value);
+        return value != SQFalse;
+    }
+    case OT_INTEGER: {
+        SQInteger value = 0;
+        sq_getinteger(v, -1, &value);
+        return value != 0;
+    }
+    case OT_FLOAT: {
+        SQFloat value = 0;
+        sq_getfloat(v, -1, &value);
+        return value != 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<std::pair<std::string, HSQOBJECT>> ScriptTable::getSlots(const HSQOBJECT& table)
+{
+    std::vector<std::pair<std::string, HSQOBJECT>> slots;
+    HSQUIRRELVM v = vm();
+    if (!v || sq_type(table) != OT_TABLE)
+        return slots;
+    ScriptStackGuard guard(v);
+    sq_pushobject(v, table);
+    sq_pushnull(v);
+    while (SQ_SUCCEEDED(sq_next(v, -2))) {
+        const SQChar* key = nullptr;
+        SQInteger size = 0;
+        if (sq_gettype(v, -2) == OT_STRING && SQ_SUCCEEDED(sq_getstringandsize(v, -2, &key, &size))) {
+            HSQOBJECT value;
+            sq_getstackobj(v, -1, &value);
+            slots.emplace_back(std::string(key, static_cast<std::size_t>(size)), value);
+        }
+        sq_pop(v, 2);
+    }
+    return slots;
+}
+
 void ScriptTable::setInt(const HSQOBJECT& table, const char* key, int value)
 {
     setSlot(table, key, [value](HSQUIRRELVM v) { sq_pushinteger(v, value); });
@@ -143,6 +206,38 @@ void ScriptTable::setString(const HSQOBJECT& table, const char* key, const std::
 void ScriptTable::setObject(const HSQOBJECT& table, const char* key, const HSQOBJECT& value)
 {
     setSlot(table, key, [&value](HSQUIRRELVM v) { sq_pushobject(v, value); });
+}
+
+void ScriptTable::setNull(const HSQOBJECT& table, const char* key)
+{
+    setSlot(table, key, [](HSQUIRRELVM v) { sq_pushnull(v); });
+}
+
+void ScriptTable::setDelegate(const HSQOBJECT& table, const HSQOBJECT& delegate)
+{
+    HSQUIRRELVM v = vm();
+    if (!v || sq_type(table) != OT_TABLE)
+        return;
+    ScriptStackGuard guard(v);
+    sq_pushobject(v, table);
+    sq_pushobject(v, delegate);
+    sq_setdelegate(v, -2);
+}
+
+HSQOBJECT ScriptTable::clone(const HSQOBJECT& table)
+{
+    HSQOBJECT copy;
+    sq_resetobject(&copy);
+    HSQUIRRELVM v = vm();
+    if (!v || sq_type(table) != OT_TABLE)
+        return copy;
+    ScriptStackGuard guard(v);
+    sq_pushobject(v, table);
+    if (SQ_FAILED(sq_clone(v, -1)))
+        return copy;
+    sq_getstackobj(v, -1, &copy);
+    sq_addref(v, &copy);
+    return copy;
 }
 
 HSQOBJECT ScriptTable::newTable()

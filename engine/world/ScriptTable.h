@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bk {
 
@@ -26,6 +28,19 @@ public:
     static std::optional<std::string> getString(const HSQOBJECT& table, const char* key);
     /// The slot's value (not referenced), null when absent.
     static HSQOBJECT getRaw(const HSQOBJECT& table, const char* key);
+    /// An integer through the delegates, as the VM converts numbers.
+    static std::optional<int> getInt(const HSQOBJECT& table, const char* key);
+    /// A bool, integer or float slot (through the delegates) as a bool; nothing for other kinds.
+    static std::optional<bool> getBool(const HSQOBJECT& table, const char* key);
+    /// Calls `visit(key, value)` for every own slot of the table with a string key, in the table's
+    /// order (values not referenced; the table must not change meanwhile).
+    template <typename Visit>
+    static void forEachSlot(const HSQOBJECT& table, Visit visit)
+    {
+        for (const auto& [key, value] : getSlots(table))
+            visit(key, value);
+    }
+    static std::vector<std::pair<std::string, HSQOBJECT>> getSlots(const HSQOBJECT& table);
 
     // Create the slot or replace its value.
     static void setInt(const HSQOBJECT& table, const char* key, int value);
@@ -33,9 +48,14 @@ public:
     static void setFloat(const HSQOBJECT& table, const char* key, float value);
     static void setString(const HSQOBJECT& table, const char* key, const std::string& value);
     static void setObject(const HSQOBJECT& table, const char* key, const HSQOBJECT& value);
+    static void setNull(const HSQOBJECT& table, const char* key);
+    /// Makes `delegate` the delegate of the table.
+    static void setDelegate(const HSQOBJECT& table, const HSQOBJECT& delegate);
 
     /// A new empty table holding one reference for the caller.
     static HSQOBJECT newTable();
+    /// A shallow copy of the table holding one reference for the caller (null when it is no table).
+    static HSQOBJECT clone(const HSQOBJECT& table);
     /// Takes and drops one reference (nothing for a null handle or without a VM).
     static void addRef(HSQOBJECT& object);
     static void release(HSQOBJECT& object);

@@ -1,65 +1,47 @@
 #pragma once
 
-// The world's classes over the services and the script engine (no engine) in a fresh working
-// directory: entities, objects, rooms and their script tables on the real VM.
+// The world's classes on the one engine test host: entities, objects, rooms and their script tables on
+// the real VM, with a headless engine behind the locator.
 
+#include <EngineTestHost.h>
 #include <ScopedServices.h>
-#include <ScopedWorkingDirectory.h>
 
 #include <scripting/ScriptEngine.h>
 #include <scripting/ScriptStackGuard.h>
-#include <services/EngineSettings.h>
 #include <services/EntityManager.h>
+#include <services/Locator.h>
 #include <world/ResourceManager.h>
 #include <world/ScriptTable.h>
 
 #include <gtest/gtest.h>
 #include <squirrel.h>
 
-#include <memory>
 #include <string>
+#include <utility>
 
 namespace brelk::testing {
 
 class WorldFixture : public ::testing::Test
 {
-protected:
-    WorldFixture()
+public:
+    /// Options of the host; by default without the prelude's hooks.
+    static EngineTestOptions hostOptions()
     {
-        entities = &services.install<bk::EntityManager>();
-        services.install<bk::EngineSettings>();
-        resources = &services.install<bk::ResourceManager>();
-        scripts = std::make_unique<bk::ScriptEngine>();
+        EngineTestOptions options;
+        options.prelude = false;
+        return options;
     }
 
-    ~WorldFixture() override { scripts.reset(); }
+protected:
+    explicit WorldFixture(EngineTestOptions options = hostOptions()) : host(std::move(options)) {}
 
     static HSQUIRRELVM vm() { return bk::ScriptEngine::m_vm; }
 
     /// Compiles and runs code with the root table as `this`; false on an error.
-    static bool run(const std::string& code)
-    {
-        bk::ScriptStackGuard guard(vm());
-        if (SQ_FAILED(sq_compilebuffer(vm(), code.c_str(), static_cast<SQInteger>(code.size()), "test", SQTrue)))
-            return false;
-        sq_pushroottable(vm());
-        return SQ_SUCCEEDED(sq_call(vm(), 1, SQFalse, SQTrue));
-    }
+    bool run(const std::string& code) { return host.run(code); }
 
     /// The value of an expression as the VM prints it ("<error>" when it fails).
-    static std::string eval(const std::string& expression)
-    {
-        bk::ScriptStackGuard guard(vm());
-        const std::string code = "return (" + expression + ")";
-        if (SQ_FAILED(sq_compilebuffer(vm(), code.c_str(), static_cast<SQInteger>(code.size()), "eval", SQTrue)))
-            return "<error>";
-        sq_pushroottable(vm());
-        if (SQ_FAILED(sq_call(vm(), 1, SQTrue, SQTrue)) || SQ_FAILED(sq_tostring(vm(), -1)))
-            return "<error>";
-        const SQChar* text = nullptr;
-        sq_getstring(vm(), -1, &text);
-        return text ? text : "";
-    }
+    std::string eval(const std::string& expression) { return host.eval(expression); }
 
     /// Makes a table reachable from scripts under a root-table name.
     static void setGlobal(const std::string& name, const HSQOBJECT& table)
@@ -81,11 +63,10 @@ protected:
         return bk::ScriptTable::getRaw(root, name.c_str());
     }
 
-    ScopedWorkingDirectory folder;
-    ScopedServices services;
-    bk::EntityManager* entities{};
-    bk::ResourceManager* resources{};
-    std::unique_ptr<bk::ScriptEngine> scripts;
+    EngineTestHost host;
+    ScopedServices& services{host.services()};
+    bk::EntityManager* entities{bk::Locator<bk::EntityManager>::get()};
+    bk::ResourceManager* resources{bk::Locator<bk::ResourceManager>::get()};
 };
 
 } // namespace brelk::testing

@@ -1,5 +1,6 @@
 #include "EngineTestHost.h"
 
+#include "InterfaceSheets.h"
 #include "TsvWriter.h"
 
 #include <PackWriter.h>
@@ -18,6 +19,7 @@
 
 #include <squirrel.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -154,10 +156,25 @@ FakeClock::~FakeClock()
 EngineTestHost::EngineTestHost(EngineTestOptions options) : m_services(ScopedServices::NoLogger{})
 {
     TsvWriter texts;
+    for (const auto& [id, text] : InterfaceSheets::texts())
+    {
+        const bool given = std::any_of(options.texts.begin(), options.texts.end(),
+                                       [id = id](const auto& entry) { return entry.first == id; });
+        if (!given)
+            texts.add(id, text);
+    }
     for (const auto& [id, text] : options.texts)
         texts.add(id, text);
     PackWriter pack;
     pack.add("MarrowfenText_en.tsv", texts.build());
+    // the interface's sheets and fonts, unless the test brings its own of the same name
+    for (const auto& [name, bytes] : InterfaceSheets::packEntries())
+    {
+        const bool given = std::any_of(options.packEntries.begin(), options.packEntries.end(),
+                                       [&name = name](const auto& entry) { return entry.first == name; });
+        if (!given)
+            pack.add(name, bytes);
+    }
     for (const auto& [name, bytes] : options.packEntries)
         pack.add(name, bytes);
     pack.write(folder() / "Test.qzpack");

@@ -85,9 +85,11 @@ private:
 
 struct EngineTestOptions
 {
-    /// Further entries (name, bytes) of the generated data pack "Test.qzpack".
+    /// Further entries (name, bytes) of the generated data pack "Test.qzpack". The interface's sheets and
+    /// fonts (`InterfaceSheets`) are always there, unless an entry here has the same name.
     std::vector<std::pair<std::string, std::string>> packEntries;
-    /// Texts (id, UTF-8 text) of the English text table "MarrowfenText_en.tsv" (always in the pack).
+    /// Texts (id, UTF-8 text) of the English text table "MarrowfenText_en.tsv" (always in the pack, with
+    /// the interface's texts of `InterfaceSheets` unless an id is given here).
     std::vector<std::pair<int, std::string>> texts;
     /// Written to "Prefs.json" before the services start (empty: no file).
     std::string preferences;
