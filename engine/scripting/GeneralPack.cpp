@@ -26,6 +26,7 @@ void GeneralPack::registerPack() const
         {"cameraFollow", &GeneralPack::cameraFollow},
         {"cameraInRoom", &GeneralPack::cameraInRoom},
         {"cameraPanTo", &GeneralPack::cameraPanTo},
+        {"cutscene", &GeneralPack::cutscene},
         {"cutsceneOverride", &GeneralPack::cutsceneOverride},
         {"distance", &GeneralPack::distance},
         {"findScreenPosition", &GeneralPack::findScreenPosition},

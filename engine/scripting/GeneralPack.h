@@ -39,6 +39,7 @@ public:
 
     // verbs, sentences, cutscenes, dialogs and texts (GeneralPackGame.cpp)
     static SQInteger activeVerb(HSQUIRRELVM v);
+    static SQInteger cutscene(HSQUIRRELVM v);
     static SQInteger cutsceneOverride(HSQUIRRELVM v);
     static SQInteger frameCounter(HSQUIRRELVM v);
     static SQInteger incutscene(HSQUIRRELVM v);

@@ -4,6 +4,8 @@
 
 #include "core/Camera.h"
 #include "core/Engine.h"
+#include "core/Hud.h"
+#include "core/Inventory.h"
 #include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
@@ -182,9 +184,20 @@ SQInteger GeneralPack::distance(HSQUIRRELVM v)
 
 SQInteger GeneralPack::findScreenPosition(HSQUIRRELVM v)
 {
+    if (ScriptArgs::getType(v, 2) == OT_INTEGER)
+    {
+        int verb = 0;
+        ScriptArgs::get(v, 2, verb);
+        return pushPoint(v, engine().getHud().findScreenPosition(verb));
+    }
     Entity* entity = nullptr;
     if (!ScriptArgs::get(v, 2, entity))
         return ScriptArgs::fail(v, "object or actor");
+    if (entity->isInventoryObject())
+    {
+        const glm::vec2 slot = engine().getInventory().getPosition(dynamic_cast<const Object*>(entity));
+        return pushPoint(v, {slot.x, ScreenHeight - slot.y});
+    }
     const Room* room = engine().getRoom();
     if (room == nullptr)
         return 0; // no screen without a room

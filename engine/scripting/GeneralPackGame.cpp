@@ -6,6 +6,7 @@
 #include "core/Hud.h"
 #include "core/Verb.h"
 #include "dialogs/DialogManager.h"
+#include "scripting/Cutscene.h"
 #include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "services/Util.h"
@@ -29,6 +30,23 @@ SQInteger GeneralPack::activeVerb(HSQUIRRELVM v)
     const Verb* verb = engine().getActiveVerb();
     sq_pushinteger(v, verb != nullptr ? verb->id : 0);
     return 1;
+}
+
+SQInteger GeneralPack::cutscene(HSQUIRRELVM v)
+{
+    HSQOBJECT environment;
+    sq_resetobject(&environment);
+    if (SQ_FAILED(sq_getstackobj(v, 1, &environment)))
+        return sq_throwerror(v, "Couldn't get environment from stack");
+    if (ScriptArgs::top(v) < 2)
+        return ScriptArgs::fail(v, "cutscene closure");
+    HSQOBJECT closure;
+    ScriptArgs::get(v, 2, closure);
+    HSQOBJECT closureOverride;
+    sq_resetobject(&closureOverride);
+    if (ScriptArgs::top(v) == 3)
+        ScriptArgs::get(v, 3, closureOverride);
+    return Cutscene::start(engine(), v, closure, closureOverride, environment);
 }
 
 SQInteger GeneralPack::cutsceneOverride(HSQUIRRELVM)

@@ -42,7 +42,10 @@ Engine& engine()
 void RoomPack::registerPack() const
 {
     registerNatives({
+        {"clampInWalkbox", &RoomPack::clampInWalkbox},
         {"createLight", &RoomPack::createLight},
+        {"defineRoom", &RoomPack::defineRoom},
+        {"definePseudoRoom", &RoomPack::definePseudoRoom},
         {"enableTrigger", &RoomPack::enableTrigger},
         {"enterRoomFromDoor", &RoomPack::enterRoomFromDoor},
         {"findRoom", &RoomPack::findRoom},
@@ -62,6 +65,7 @@ void RoomPack::registerPack() const
         {"roomOverlayColor", &RoomPack::roomOverlayColor},
         {"roomRotateTo", &RoomPack::roomRotateTo},
         {"roomSize", &RoomPack::roomSize},
+        {"walkboxHidden", &RoomPack::walkboxHidden},
     });
 }
 

@@ -17,6 +17,12 @@ public:
     /// The engine the natives act on, set when the pack is registered.
     static inline Engine* g_pEngine = nullptr;
 
+    // rooms from their descriptions, walkboxes (RoomPackDescriptions.cpp)
+    static SQInteger clampInWalkbox(HSQUIRRELVM v);
+    static SQInteger defineRoom(HSQUIRRELVM v);
+    static SQInteger definePseudoRoom(HSQUIRRELVM v);
+    static SQInteger walkboxHidden(HSQUIRRELVM v);
+
     // rooms (RoomPack.cpp)
     static SQInteger enableTrigger(HSQUIRRELVM v);
     static SQInteger enterRoomFromDoor(HSQUIRRELVM v);

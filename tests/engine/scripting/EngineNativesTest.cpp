@@ -267,6 +267,7 @@ TEST_F(EngineNativesTest, GameStateReaders)
         {"activeVerb()", "0"},
         {"stopSentence()", "null"},
         {"cutsceneOverride()", "null"},
+        {"cutscene()", "error: failed to get cutscene closure"},
     });
 }
 
@@ -332,7 +333,17 @@ TEST_F(EngineNativesTest, SoundsOfEntities)
         {"actorSound(Joe, 1, [g_beep])", "error: failed to get sounds"},
         {"actorSound(Joe, 1)", "null"},
     });
-    cases.run({{"actorSound(Joe, 1, g_beep, g_beep)", "null"}, {"actorSound(Joe, 1, 0)", "null"}});
+    const std::string noChannel = "[error] cannot play sound no more channel available\n";
+    auto plays = [&] {
+        const auto before = host.logText().size();
+        joe.trig("@1");
+        return host.logText().find(noChannel, before) != std::string::npos;
+    };
+    EXPECT_FALSE(plays());
+    cases.run({{"actorSound(Joe, 1, g_beep, g_beep)", "null"}});
+    EXPECT_TRUE(plays());
+    cases.run({{"actorSound(Joe, 1, 0)", "null"}});
+    EXPECT_FALSE(plays());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <EngineTestHost.h>
 #include <NativeCases.h>
+#include <RoomDescriptions.h>
+#include <SpriteSheetFixture.h>
 
 #include <core/Engine.h>
 #include <core/FadeEffectParameters.h>
@@ -11,6 +13,8 @@
 #include <world/Object.h>
 #include <world/Room.h>
 #include <world/RoomLayer.h>
+
+#include <bkf/Walkbox.h>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +227,102 @@ TEST_F(RoomPackTest, LightsOfTheCurrentRoom)
     cases.run({{"createLight(0x000000, 1, 1)", "null"}});
     EXPECT_NE(host.logText().find("[error] createLight: all 50 lights of room Hall are in use"), std::string::npos);
     EXPECT_EQ(hall.getLights()[0].pos, glm::ivec2(10, 20));
+}
+
+} // namespace
+} // namespace brelk::testing
+
+namespace brelk::testing {
+namespace {
+
+/// A pack with the room description "Cellar" (640 x 360 on a sheet of one tile, a door object and the
+/// walkboxes "floor" and "step").
+EngineTestOptions cellarOptions()
+{
+    EngineTestOptions options;
+    SpriteSheetWriter sheet;
+    sheet.add("tile", 8, 8, {9, 9, 9, 255});
+    options.packEntries.emplace_back("CellarSheet.json", sheet.json());
+    options.packEntries.emplace_back("CellarSheet.png", sheet.pngBytes());
+    DescriptionRecord cellar = roomDescription("CellarSheet", "{640,360}");
+    cellar.set("background", DescriptionRecord::strings({"tile"}));
+    cellar.add("objects", roomObject("door", "{100,50}", "{10,-20}").value());
+    cellar.add("walkboxes", roomWalkbox("{0,0};{100,0};{100,50};{0,50}", "floor").value());
+    cellar.add("walkboxes", roomWalkbox("{200,0};{300,0};{300,50};{200,50}", "step").value());
+    options.packEntries.push_back(roomDescriptionEntry("Cellar", cellar));
+    return options;
+}
+
+class RoomDescriptionNativesTest : public ::testing::Test
+{
+protected:
+    EngineTestHost host{cellarOptions()};
+    bk::Engine& engine = host.engine();
+    NativeCases cases{[this] { return host.logText(); }};
+};
+
+TEST_F(RoomDescriptionNativesTest, RoomsAndPseudoRoomsAreDefinedOnTheirTables)
+{
+    ASSERT_TRUE(host.run("g_cellar <- defineRoom({ background = \"Cellar\" }); "
+                         "g_template <- { background = \"Cellar\", lamp = { flags = 1 } }; "
+                         "g_crypt1 <- definePseudoRoom(\"Crypt1\", g_template); "
+                         "g_crypt2 <- definePseudoRoom(\"Crypt2\", g_template)"))
+        << host.scriptErrors();
+    cases.run({
+        {"g_cellar._key", "\"Cellar\""},
+        {"findRoom(\"Cellar\") == g_cellar && ::Cellar == g_cellar", "true"},
+        {"g_crypt1._key + \" \" + g_crypt2._key", "\"Crypt1 Crypt2\""},
+        {"g_crypt1 != g_crypt2 && g_crypt1 != g_template", "true"},
+        {"findRoom(\"Crypt2\") == ::Crypt2 && ::Crypt2 == g_crypt2", "true"},
+        {"\"_key\" in g_template", "false"},
+        {"roomSize(g_crypt1)", "{x=640, y=360}"},
+        {"defineRoom({})", "null"},
+        {"defineRoom(5)", "error: failed to get table"},
+        {"definePseudoRoom(5, {})", "error: failed to get name"},
+        {"definePseudoRoom(\"X\", 5)", "error: failed to get table"},
+    });
+    EXPECT_EQ(engine.getRooms().size(), 3u);
+    EXPECT_NE(host.logText().find("Define room Crypt1"), std::string::npos);
+    // every pseudo room's objects have tables of their own
+    ASSERT_TRUE(host.run("g_crypt1.lamp.flags = 7"));
+    cases.run({{"g_crypt2.lamp.flags", "1"}});
+}
+
+TEST_F(RoomDescriptionNativesTest, WalkboxesHideAndClampPoints)
+{
+    cases.run({
+        {"clampInWalkbox(50, 10)", "{x=50, y=10}", "[error] Actor's walkbox has not been found.\n"},
+        {"walkboxHidden(\"floor\", true)", "null"},
+        {"walkboxHidden(5, true)", "error: failed to get walkbox name"},
+    });
+    ASSERT_TRUE(host.run("defineRoom({ background = \"Cellar\" })"));
+    bk::Room& cellar = *engine.getRooms().back();
+    engine.setRoom(&cellar);
+    cases.run({
+        {"clampInWalkbox(50, 10, 50, 25)", "{x=50, y=0}"},
+        {"clampInWalkbox(20, 40, 250, 25)", "{x=200, y=40}"},
+        {"clampInWalkbox(150, 100, 500, 500)", "{x=150, y=100}", "[error] Actor's walkbox has not been found.\n"},
+        {"clampInWalkbox(1)", "error: Invalid argument number in clampInWalkbox"},
+        {"clampInWalkbox(1, 2, 3)", "error: Invalid argument number in clampInWalkbox"},
+        {"clampInWalkbox(\"a\", 2)", "error: failed to get x"},
+        {"clampInWalkbox(1, \"b\")", "error: failed to get y"},
+        {"clampInWalkbox(1, 2, \"c\", 4)", "error: failed to get x2"},
+        {"clampInWalkbox(1, 2, 3, \"d\")", "error: failed to get y2"},
+        {"clampInWalkbox(\"a\", 2, 3, 4)", "error: failed to get x1"},
+        {"clampInWalkbox(1, \"b\", 3, 4)", "error: failed to get y1"},
+    });
+    bk::Actor& joe = host.addActor("Joe");
+    joe.setRoom(&cellar);
+    joe.setPosition({250.0f, 25.0f});
+    engine.setCurrentActor(&joe, false);
+    cases.run({{"clampInWalkbox(290, 10)", "{x=290, y=0}"}});
+
+    cases.run({{"walkboxHidden(\"step\", 1)", "null"}});
+    EXPECT_FALSE(cellar.getWalkboxes()[1].isEnabled());
+    EXPECT_TRUE(cellar.getWalkboxes()[0].isEnabled());
+    // disabled walkboxes are still searched
+    cases.run({{"clampInWalkbox(290, 10)", "{x=290, y=0}"}, {"walkboxHidden(\"step\", null)", "null"}});
+    EXPECT_TRUE(cellar.getWalkboxes()[1].isEnabled());
 }
 
 } // namespace
