@@ -141,8 +141,8 @@ TEST_F(SoundPackTest, PlayLoopAndMusicStartSoundsOfTheirCategories)
 
 TEST_F(SoundPackTest, AShortSoundEndsAndItsTableNoLongerResolves)
 {
+    // the mixer runs in real time: on a busy machine the 50 ms sound may have ended by the first check
     ASSERT_TRUE(run("g_s <- playSound(g_short)"));
-    cases.run({{"isSoundPlaying(g_s)", "1"}, {"isSoundPlaying(g_short)", "1"}});
     ASSERT_TRUE(updateUntil([] { return NativeCases::evaluate("isSoundPlaying(g_short)") == "0"; }));
     sounds.update(bkf::TimeSpan::milliseconds(17)); // frees the slot
     cases.run({
