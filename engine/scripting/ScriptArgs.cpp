@@ -1,5 +1,10 @@
 #include "scripting/ScriptArgs.h"
 
+#include "services/EntityManager.h"
+#include "services/Locator.h"
+#include "services/SoundDefinition.h"
+#include "services/SoundId.h"
+
 #include <cstdint>
 #include <string>
 
@@ -95,9 +100,72 @@ bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bkf::TimeSpan& value)
     return true;
 }
 
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bkf::QZPackValue& value)
+{
+    switch (getType(v, index))
+    {
+    case OT_STRING:
+    {
+        // like every script string crossing into stored values: up to its first zero byte
+        const char* text = "";
+        get(v, index, text);
+        value = bkf::QZPackValue(text);
+        return true;
+    }
+    case OT_INTEGER:
+    case OT_BOOL:
+    {
+        int number = 0;
+        get(v, index, number);
+        value = bkf::QZPackValue(number);
+        return true;
+    }
+    case OT_FLOAT:
+    {
+        float number = 0.0f;
+        get(v, index, number);
+        value = bkf::QZPackValue(static_cast<double>(number));
+        return true;
+    }
+    default:
+        value = bkf::QZPackValue();
+        return false;
+    }
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, SoundId*& value)
+{
+    value = nullptr;
+    const auto* entities = Locator<EntityManager>::get();
+    if (getType(v, index) != OT_TABLE || entities == nullptr)
+        return false;
+    const auto id = EntityManager::getScriptId(v, index);
+    if (!id || !EntityManager::SoundIds.contains(*id))
+        return false;
+    value = dynamic_cast<SoundId*>(entities->getSoundFromId(static_cast<int>(*id)));
+    return value != nullptr;
+}
+
+bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, std::shared_ptr<SoundDefinition>& value)
+{
+    value.reset();
+    const auto* entities = Locator<EntityManager>::get();
+    if (getType(v, index) != OT_TABLE || entities == nullptr)
+        return false;
+    value = entities->getSoundDefinition(v, index);
+    return value != nullptr;
+}
+
 bool ScriptArgs::getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)
 {
     if (getType(v, index) != OT_TABLE)
+        return false;
+    return SQ_SUCCEEDED(sq_getstackobj(v, index, &value));
+}
+
+bool ScriptArgs::getArray(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value)
+{
+    if (getType(v, index) != OT_ARRAY)
         return false;
     return SQ_SUCCEEDED(sq_getstackobj(v, index, &value));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <bkf/QZPackValue.h>
 #include <bkf/TimeSpan.h>
 
 #include <squirrel.h>
 
+#include <memory>
 #include <string>
 
 namespace bk {
@@ -12,6 +14,7 @@ class Actor;
 class Entity;
 class Object;
 class Room;
+class SoundDefinition;
 class SoundId;
 
 /// The one home of argument reading for script natives and the value bridge.
@@ -66,13 +69,38 @@ public:
     static bool get(HSQUIRRELVM v, SQInteger index, Actor*& value);
     static bool get(HSQUIRRELVM v, SQInteger index, Object*& value);
     static bool get(HSQUIRRELVM v, SQInteger index, Room*& value);
-    /// A started sound (not a sound definition).
+    /// A started sound that still holds its slot (not a sound definition).
     static bool get(HSQUIRRELVM v, SQInteger index, SoundId*& value);
+    /// A sound definition of the sound manager.
+    static bool get(HSQUIRRELVM v, SQInteger index, std::shared_ptr<SoundDefinition>& value);
+
+    /// A plain value as a stored value (preferences): a string (up to its first zero byte), an integer (its low 32 bits), a bool
+    /// (the integer 0 or 1) or a real (a double). Any other kind gives false and a null output.
+    static bool get(HSQUIRRELVM v, SQInteger index, bkf::QZPackValue& value);
 
     /// A table (no reference taken).
     static bool getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
+    /// An array (no reference taken).
+    static bool getArray(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
     /// A script closure (not a native one; no reference taken).
     static bool getClosure(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
+
+    /// The slot `key` of the table at `index`, found with the ordinary lookup (delegates included) and
+    /// read as `get` reads an argument; false when there is no table, no such slot or a value of
+    /// another kind. The stack is left as it was.
+    template <typename T>
+    static bool getField(HSQUIRRELVM v, SQInteger index, const char* key, T& value)
+    {
+        if (getType(v, index) != OT_TABLE)
+            return false;
+        const SQInteger table = index < 0 ? sq_gettop(v) + index + 1 : index;
+        sq_pushstring(v, key, -1);
+        if (SQ_FAILED(sq_get(v, table))) // pops the key
+            return false;
+        const bool read = get(v, -1, value);
+        sq_pop(v, 1);
+        return read;
+    }
 
     /// Raises the script error "failed to get " + what; a native returns the result.
     static SQInteger fail(HSQUIRRELVM v, const char* what);

@@ -50,12 +50,21 @@ void replaceAllIn(String& text, const String& from, const String& to)
         text = std::move(result);
         return;
     }
-    std::size_t position = 0;
-    while ((position = text.find(from, position)) != String::npos)
+    // built in one pass into a new text: replacing in place would move the rest at every hit
+    std::size_t position = text.find(from);
+    if (position == String::npos)
+        return;
+    String result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    for (; position != String::npos; position = text.find(from, copied))
     {
-        text.replace(position, from.size(), to);
-        position += to.size();
+        result.append(text, copied, position - copied);
+        result += to;
+        copied = position + from.size();
     }
+    result.append(text, copied, String::npos);
+    text = std::move(result);
 }
 
 } // namespace
