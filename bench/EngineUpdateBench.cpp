@@ -1,5 +1,5 @@
 // One engine update of a busy room: six actors and forty objects in a room twice as wide as the screen,
-// fifty running functions, twenty pending callbacks and a camera pan. Reports the heap allocations of
+// fifty running functions, twenty pending callbacks, a camera pan and a room scaling chosen by a trigger. Reports the heap allocations of
 // one update in steady state and the update's time as a share of the 17 ms step.
 
 #include "AllocationCounter.h"
@@ -15,7 +15,10 @@
 #include <services/Locator.h>
 #include <world/Actor.h>
 #include <world/Object.h>
+#include <world/ObjectType.h>
 #include <world/Room.h>
+#include <world/RoomScaling.h>
+#include <world/ScriptTable.h>
 
 #include <benchmark/benchmark.h>
 #include <squirrel.h>
@@ -47,6 +50,16 @@ void EngineUpdateOfABusyRoom(benchmark::State& state)
     {
         bk::Object* pObject = room.createObject();
         pObject->setPosition({60.0f * static_cast<float>(i), 100.0f});
+    }
+    // Two triggers under the current actor choose the room scaling: the first names none, the second one.
+    room.getScalings().resize(3);
+    room.getScalings()[1].setTrigger("scalingUnderTheStairs");
+    for (const char* name : {"triggerThatNamesNoScaling", "scalingUnderTheStairs"})
+    {
+        bk::Object* pTrigger = room.createObject();
+        pTrigger->setType(bk::ObjectType::Trigger);
+        pTrigger->setHotspot({{0, 0}, {400, 400}});
+        bk::ScriptTable::setString(pTrigger->getTable(), "name", name);
     }
     for (int i = 0; i < 50; ++i)
         engine.addFunction(std::make_unique<bk::TimeFunction>(Forever));

@@ -63,6 +63,9 @@ struct Engine::Impl
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
+    /// Savegames (core/SaveGameSystem.h).
+    class SaveGameSystem;
+
     // ----- update steps (EngineUpdate.cpp)
 
     void stopThreads();
@@ -87,6 +90,9 @@ struct Engine::Impl
     /// The current room's screen size, 1280 x 720 for a side of zero.
     [[nodiscard]] glm::ivec2 getScreenSize() const;
     [[nodiscard]] bool hasPlayableRoom() const;
+
+    /// Draws the room into a 320 x 180 picture file (the screen-capture seam when one is set).
+    void captureScreen(const std::string& file) const;
 
     // ----- start screen and options callbacks
 

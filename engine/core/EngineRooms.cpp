@@ -12,8 +12,11 @@
 #include "world/Object.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
+#include "world/RoomScaling.h"
 #include "world/ScriptTable.h"
 #include "world/SpriteSheet.h"
+
+#include <string_view>
 
 namespace bk {
 
@@ -51,6 +54,33 @@ void swapLanguageFrames(std::vector<SpriteSheetItem>& frames, const SpriteSheet&
         if (sheet.hasRect(name))
             frame = sheet.getItem(name);
     }
+}
+
+/// The scaling whose name is the entity's name ("" when it has none). Reads the name in place: this runs
+/// every update and copies nothing.
+const RoomScaling* findScalingNamedBy(const Entity& entity, const std::vector<RoomScaling>& scalings)
+{
+    const auto find = [&scalings](std::string_view name) -> const RoomScaling* {
+        for (const RoomScaling& scaling : scalings)
+        {
+            if (scaling.getName() == name)
+                return &scaling;
+        }
+        return nullptr;
+    };
+    HSQUIRRELVM v = ScriptEngine::m_vm;
+    const HSQOBJECT& table = entity.getTable();
+    if (v == nullptr || sq_type(table) != OT_TABLE)
+        return find({});
+    const ScriptStackGuard guard(v);
+    sq_pushobject(v, table);
+    sq_pushstring(v, "name", -1);
+    const SQChar* text = nullptr;
+    SQInteger size = 0;
+    if (SQ_FAILED(sq_get(v, -2)) || SQ_FAILED(sq_getstringandsize(v, -1, &text, &size)))
+        return find({});
+    // the table holds the text while it is compared
+    return find(std::string_view(text, static_cast<std::size_t>(size)));
 }
 
 void swapLanguageFrames(Animation& animation, const SpriteSheet& sheet)
@@ -226,7 +256,30 @@ void Engine::Impl::actorExit()
 
 void Engine::Impl::updateRoomScalings()
 {
-    // The room's scaling follows the current actor once rooms have scalings.
+    if (pCurrentActor == nullptr || pRoom == nullptr)
+        return;
+    const std::vector<RoomScaling>& scalings = pRoom->getScalings();
+    if (scalings.empty())
+        return;
+
+    // The first trigger under the actor that names a scaling chooses it; the room's first is the default.
+    const glm::vec2 position = pCurrentActor->getPosition();
+    const int x = static_cast<int>(position.x);
+    const int y = static_cast<int>(position.y);
+    for (const auto& object : pRoom->getObjects())
+    {
+        if (object->getType() != ObjectType::Trigger)
+            continue;
+        const bkf::Rect<int> hotspot = object->getRealHotspot();
+        if (x < hotspot.min.x || x >= hotspot.max.x || y < hotspot.min.y || y >= hotspot.max.y)
+            continue;
+        if (const RoomScaling* pScaling = findScalingNamedBy(*object, scalings))
+        {
+            pRoom->setRoomScaling(*pScaling);
+            return;
+        }
+    }
+    pRoom->setRoomScaling(scalings.front());
 }
 
 int Engine::Impl::getCurrentActorIndex() const

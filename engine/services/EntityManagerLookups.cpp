@@ -12,6 +12,8 @@
 #include "world/Object.h"
 #include "world/Room.h"
 
+#include <limits>
+
 namespace bk {
 namespace {
 
@@ -133,7 +135,10 @@ template <typename T>
 T* resolve(const EntityManager& entities, HSQUIRRELVM vm, SQInteger index)
 {
     const auto id = EntityManager::getScriptId(vm, index);
-    return id ? entities.getScriptObjectFromId<T>(static_cast<int>(*id)) : nullptr;
+    // a script integer beyond the int range is no id (rather than its low bits)
+    if (!id || *id < 0 || *id > std::numeric_limits<int>::max())
+        return nullptr;
+    return entities.getScriptObjectFromId<T>(static_cast<int>(*id));
 }
 
 } // namespace

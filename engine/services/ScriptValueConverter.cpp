@@ -1,6 +1,11 @@
 #include "services/ScriptValueConverter.h"
 
 #include "scripting/ScriptEngine.h"
+#include "services/EntityManager.h"
+#include "services/Locator.h"
+#include "world/Actor.h"
+#include "world/Object.h"
+#include "world/Room.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -103,16 +108,9 @@ private:
     {
         if (nested)
         {
-            sq_pushobject(m_vm, m_idKey);
-            if (SQ_SUCCEEDED(sq_get(m_vm, -2)))
-            {
-                const bool isId = sq_gettype(m_vm, -1) == OT_INTEGER;
-                SQInteger id = 0;
-                sq_getinteger(m_vm, -1, &id);
-                sq_poptop(m_vm);
-                if (isId)
-                    return entityReference(id, name);
-            }
+            SQInteger id = 0;
+            if (findId(id))
+                return entityReference(id, name);
         }
         bkf::QZPackValue result;
         forEachSlot([&](const HSQOBJECT& key, const HSQOBJECT& value) {
@@ -129,10 +127,60 @@ private:
         return result;
     }
 
-    /// The reference that stands for the engine object with that id, or null.
-    bkf::QZPackValue entityReference(SQInteger /*id*/, const std::string& /*name*/)
+    /// Reads the integer "_id" of the table on top of the stack, from the table or else from its
+    /// delegates, raw (no script runs while a value converts). False when there is none, or when the
+    /// first "_id" found is not an integer.
+    bool findId(SQInteger& id)
     {
-        return {};
+        const SQInteger top = sq_gettop(m_vm);
+        bool found = false;
+        sq_push(m_vm, -1);
+        while (sq_gettype(m_vm, -1) == OT_TABLE)
+        {
+            sq_pushobject(m_vm, m_idKey);
+            if (SQ_SUCCEEDED(sq_rawget(m_vm, -2)))
+            {
+                found = sq_gettype(m_vm, -1) == OT_INTEGER && SQ_SUCCEEDED(sq_getinteger(m_vm, -1, &id));
+                break;
+            }
+            if (SQ_FAILED(sq_getdelegate(m_vm, -1)))
+                break;
+            sq_remove(m_vm, -2); // go on with the delegate
+        }
+        sq_settop(m_vm, top);
+        return found;
+    }
+
+    /// The reference that names the actor, object or room with that id by its key, or null: for an
+    /// id of no such engine object, and for the object stored under its own key (it is kept elsewhere).
+    static bkf::QZPackValue entityReference(SQInteger id, const std::string& name)
+    {
+        const EntityManager* entities = Locator<EntityManager>::get();
+        if (entities == nullptr || id < EntityManager::ActorIds.first || id > EntityManager::ObjectIds.last)
+            return {};
+        const int entityId = static_cast<int>(id);
+        bkf::QZPackValue reference;
+        if (const Actor* actor = entities->getActorFromId(entityId))
+        {
+            if (actor->getKey() != name)
+                reference["_actorKey"] = actor->getKey();
+        }
+        else if (const Object* object = entities->getObjectFromId(entityId))
+        {
+            if (object->getKey() != name)
+            {
+                reference["_objectKey"] = object->getKey();
+                const Room* room = object->getRoom();
+                if (room != nullptr && room->isPseudoRoom())
+                    reference["_roomKey"] = room->getName();
+            }
+        }
+        else if (const Room* room = entities->getRoomFromId(entityId))
+        {
+            if (room->getName() != name)
+                reference["_roomKey"] = room->getName();
+        }
+        return reference;
     }
 
     /// Calls visit(key, value) for every slot of the container on top of the stack whose value (a weak

@@ -144,11 +144,6 @@ std::shared_ptr<SoundId> SoundManager::getSound(std::size_t index) const
     return m_slots[index - 1];
 }
 
-void SoundManager::setEngine(Engine* engine)
-{
-    m_engine = engine;
-}
-
 SoundEmitterPlace SoundManager::locateEmitter(int entityId) const
 {
     if (entityId == 0 || !m_locateEmitter)

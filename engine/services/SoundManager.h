@@ -81,14 +81,15 @@ public:
     /// The 32 slots by mixer channel (0..31); empty where no sound plays.
     [[nodiscard]] const Slots& getSlots() const { return m_slots; }
 
-    /// The engine whose application's audio system plays the sounds and whose camera, rooms and
-    /// entities place the emitters.
+    /// The engine whose camera, current room and entities place the emitters: installs the emitter
+    /// locator that reads them (null removes it). The engine gives its application's audio system.
     void setEngine(Engine* engine);
     [[nodiscard]] Engine* getEngine() const { return m_engine; }
     /// Where sounds play; null: every play fails. `setEngine` sets it from the engine's application.
     void setAudioSystem(bkf::AudioSystem* audioSystem) { m_audioSystem = audioSystem; }
     [[nodiscard]] bkf::AudioSystem* getAudioSystem() const { return m_audioSystem; }
     /// Where emitters stand; none: every sound is heard in full. `setEngine` sets it from the engine.
+    /// Called once per frame for every playing sound with an emitter: it must not allocate.
     void setEmitterLocator(EmitterLocator locator) { m_locateEmitter = std::move(locator); }
     /// Where the emitter with that id stands (unplaced without a locator or for id 0).
     [[nodiscard]] SoundEmitterPlace locateEmitter(int entityId) const;

@@ -31,18 +31,6 @@ int readInt(const std::string& text, std::size_t start)
     return saturateToInt(std::strtol(text.c_str() + start, nullptr, 10));
 }
 
-/// A float truncated toward zero and saturated to the int range; NaN gives 0.
-int truncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
 template <typename String>
 void replaceAllIn(String& text, const String& from, const String& to)
 {
@@ -71,6 +59,18 @@ void replaceAllIn(String& text, const String& from, const String& to)
 }
 
 } // namespace
+
+/// A float truncated toward zero and saturated to the int range; NaN gives 0.
+int truncateToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
 
 std::string str_toupper(std::string text)
 {

@@ -5,6 +5,8 @@
 #include "services/EntityManager.h"
 #include "services/Locator.h"
 #include "services/Logger.h"
+#include "services/Util.h"
+#include "world/Animation.h"
 #include "world/LightingShader.h"
 #include "world/Object.h"
 #include "world/ResourceManager.h"
@@ -15,6 +17,7 @@
 
 #include <bkf/PathFinder.h>
 #include <bkf/RenderStates.h>
+#include <bkf/Texture.h>
 #include <bkf/Transform.h>
 
 #include <algorithm>
@@ -259,6 +262,56 @@ Object* Room::createObject()
     Object* result = object.get();
     addObject(std::move(object));
     return result;
+}
+
+Object* Room::createObject(const std::string& image)
+{
+    std::string name = image;
+    checkLanguage(name);
+    const std::string textureName = name + ".png";
+    const std::shared_ptr<bkf::Texture> texture = Locator<ResourceManager>::get()->getTexture(textureName);
+    const glm::ivec2 size = texture ? texture->getSize() : glm::ivec2(0, 0);
+    Animation animation;
+    animation.name = "state0";
+    animation.texture = textureName;
+    SpriteSheetItem frame;
+    frame.name = "state0";
+    frame.frame = bkf::Rect<int>({0, 0}, size);
+    frame.spriteSourceSize = frame.frame;
+    frame.sourceSize = size;
+    animation.frames.push_back(frame);
+
+    auto object = std::make_unique<Object>();
+    object->getAnims().push_back(std::move(animation));
+    object->setAnimation("state0");
+    Object* result = object.get();
+    addObject(std::move(object));
+    return result;
+}
+
+Object* Room::createObject(const std::string& sheet, const std::vector<std::string>& frames)
+{
+    const SpriteSheet& spriteSheet = Locator<ResourceManager>::get()->getSpriteSheet(sheet);
+    Animation animation;
+    animation.name = "state0";
+    animation.texture = spriteSheet.getTextureName();
+    for (const std::string& frameName : frames) {
+        std::string name = frameName;
+        checkLanguage(name);
+        animation.frames.push_back(spriteSheet.getItem(name));
+    }
+
+    auto object = std::make_unique<Object>();
+    object->getAnims().push_back(std::move(animation));
+    object->setStateAnimIndex(0);
+    Object* result = object.get();
+    addObject(std::move(object));
+    return result;
+}
+
+Object* Room::createObject(const std::vector<std::string>& frames)
+{
+    return createObject(m_pImpl->sheetName, frames);
 }
 
 TextObject* Room::createTextObject(const std::string& fontName)

@@ -102,6 +102,14 @@ public:
 
     /// An empty temporary object (z-order 1, layer 0), owned by the room.
     Object* createObject();
+    /// A temporary object showing the whole image image + ".png" (its language suffix put in place)
+    /// as its animation "state0". Throws when the image cannot be read, leaving the room as it was.
+    Object* createObject(const std::string& image);
+    /// A temporary object whose animation "state0" plays the frames of the sheet. Throws when the
+    /// sheet cannot be read, leaving the room as it was.
+    Object* createObject(const std::string& sheet, const std::vector<std::string>& frames);
+    /// The same with the room's sheet.
+    Object* createObject(const std::vector<std::string>& frames);
     /// A temporary text object in the ".fnt" font fontName + ".fnt" (or fontName + "Font.fnt" when
     /// the packs lack the first).
     TextObject* createTextObject(const std::string& fontName);

@@ -22,18 +22,6 @@
 namespace bk {
 namespace {
 
-/// Truncates toward zero, saturating at the int range (NaN gives 0).
-int toInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
 /// Calls `visit` for every element of an array, or every member value of a hash in key order.
 template <typename Visit>
 void forEachItem(const bkf::QZPackValue& value, Visit visit)
@@ -138,7 +126,7 @@ void Room::load(const char* name)
     impl.sheetName = value["sheet"].getString();
     impl.screenHeight = value["height"].getInt();
     const glm::vec2 size = parsePos(value["roomsize"].getString());
-    impl.roomSize = {toInt(size.x), toInt(size.y)};
+    impl.roomSize = {truncateToInt(size.x), truncateToInt(size.y)};
     impl.spriteSheet.load(impl.sheetName);
 
     impl.loadBackgrounds(value);

@@ -15,7 +15,9 @@
 #include <world/Actor.h>
 #include <world/Animation.h>
 #include <world/Object.h>
+#include <world/ObjectType.h>
 #include <world/Room.h>
+#include <world/RoomScaling.h>
 #include <world/SpriteSheet.h>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,64 @@ TEST(EngineRooms, UnpausingWakesNoThreadThatWaits)
     }
     EXPECT_EQ(engine.getState(), bk::EngineState::Game);
     EXPECT_TRUE(host.takeCalls().empty()) << "the thread waits for its wait, not for the pause";
+}
+
+TEST(EngineRooms, TheRoomScalingFollowsTheTriggerUnderTheCurrentActor)
+{
+    EngineTestHost host;
+    bk::Engine& engine = host.engine();
+    bk::Room& hall = host.addRoom("Hall");
+    const auto scaling = [](const std::string& trigger, float scale) {
+        bk::RoomScaling result;
+        result.setTrigger(trigger);
+        result.getScalings().push_back({scale, 0.0f});
+        return result;
+    };
+    hall.getScalings() = {scaling("", 1.0f), scaling("stairs", 0.5f), scaling("porch", 0.8f)};
+    // "rug" names no scaling and lies under the stairs; "porch" is an ordinary object, no trigger
+    const struct
+    {
+        const char* name;
+        bk::ObjectType type;
+        bkf::Rect<int> hotspot;
+    } objects[] = {
+        {"rug", bk::ObjectType::Trigger, {{0, 0}, {200, 100}}},
+        {"stairs", bk::ObjectType::Trigger, {{100, 0}, {300, 100}}},
+        {"porch", bk::ObjectType::Object, {{400, 0}, {500, 100}}},
+    };
+    for (const auto& o : objects)
+    {
+        auto object = makeObject(host, o.name);
+        object->setType(o.type);
+        object->setHotspot(o.hotspot);
+        hall.getObjects().push_back(std::move(object));
+    }
+    bk::Actor& joe = host.addActor("Joe");
+    joe.setRoom(&hall);
+    engine.showOptions(false);
+    engine.setRoom(&hall);
+    hall.setRoomScaling(scaling("before", 2.0f));
+    host.step();
+    EXPECT_EQ(hall.getRoomScaling().getName(), "before") << "no current actor: the scaling stays";
+
+    engine.setCurrentActor(&joe, false);
+    const struct
+    {
+        glm::vec2 position;
+        const char* scaling;
+    } cases[] = {
+        {{50.0f, 50.0f}, ""},         // only in the rug, which names no scaling: the room's first
+        {{150.0f, 50.0f}, "stairs"},  // the rug is passed over
+        {{299.9f, 99.9f}, "stairs"},  // truncated to the last pixel inside
+        {{300.0f, 50.0f}, ""},        // on the stairs' maximum edge: outside
+        {{450.0f, 50.0f}, ""},        // the porch is no trigger
+    };
+    for (const auto& c : cases)
+    {
+        joe.setPosition(c.position);
+        host.step();
+        EXPECT_EQ(hall.getRoomScaling().getName(), c.scaling) << c.position.x << "," << c.position.y;
+    }
 }
 
 TEST(EngineRooms, FollowingGlidesInTheSameRoomAndJumpsAcrossRooms)

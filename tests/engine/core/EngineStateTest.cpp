@@ -140,6 +140,34 @@ TEST(EngineState, StatesChangeWithOptionsPauseAndQuit)
     EXPECT_EQ(engine.getFrameCounter(), frames) << "a quitting engine does nothing";
 }
 
+TEST(EngineState, EveryStateButPauseAndQuitRunsTimeAndFunctions)
+{
+    struct Case
+    {
+        const char* what;
+        void (*enter)(bk::Engine&);
+        bool runs;
+    };
+    const Case cases[] = {
+        {"game", [](bk::Engine& e) { e.showOptions(false); }, true},
+        {"options", [](bk::Engine& e) { e.showOptions(true); }, true},
+        {"start screen", [](bk::Engine&) {}, true},
+        {"paused", [](bk::Engine& e) { e.getImpl().state = bk::EngineState::Paused; }, false},
+        {"quit", [](bk::Engine& e) { e.quit(); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        EngineTestHost host;
+        bk::Engine& engine = host.engine();
+        c.enter(engine);
+        engine.addFunction(std::make_unique<LoggingFunction>(host, "tick"));
+        host.step(2);
+        EXPECT_EQ(engine.getTime(), c.runs ? TimeSpan(2 * EngineTestHost::Step.getTicks()) : TimeSpan::Zero) << c.what;
+        EXPECT_EQ(engine.getFrameCounter(), c.runs ? 2 : 0) << c.what;
+        EXPECT_EQ(host.takeCalls(), (c.runs ? Calls{"tick", "tick"} : Calls{})) << c.what;
+    }
+}
+
 TEST(EngineState, PausedHoldsTimeFramesAndFunctionsButReadsKeys)
 {
     EngineTestHost host;

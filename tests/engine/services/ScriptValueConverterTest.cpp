@@ -1,9 +1,14 @@
 #include "services/ScriptValueConverter.h"
 
+#include "core/Engine.h"
 #include "scripting/ScriptEngine.h"
 #include "services/EngineSettings.h"
 #include "services/EntityManager.h"
+#include "world/Actor.h"
+#include "world/Object.h"
+#include "world/Room.h"
 
+#include "EngineTestHost.h"
 #include "QZPackValueTesting.h"
 #include "ScopedServices.h"
 #include "ScopedWorkingDirectory.h"
@@ -141,8 +146,11 @@ TEST_F(ScriptValueConverterTest, AnIdFoundThroughTheDelegateCounts)
 {
     const QZPackValue result = convert(R"(
         local lamp = { _id = 100000 }
-        return { inherited = { x = 1 }.setdelegate(lamp), plain = { x = 2 } })");
-    const QZPackValue expected = {{"plain", {{"x", 2}}}};
+        local middle = { kind = "middle" }.setdelegate(lamp)
+        return { inherited = { x = 1 }.setdelegate(lamp), twice = { x = 3 }.setdelegate(middle),
+                 hidden = { _id = "own", x = 4 }.setdelegate(lamp), plain = { x = 2 } })");
+    // the table's own "_id" hides its delegate's, and is no id unless it is an integer
+    const QZPackValue expected = {{"hidden", {{"x", 4}}}, {"plain", {{"x", 2}}}};
     EXPECT_TRUE(sameTree(expected, result)) << dump(result);
 }
 
@@ -244,6 +252,61 @@ TEST(ScriptValueConverterOnTheEngine, ConvertsOnTheScriptEnginesVm)
     EXPECT_TRUE(sameTree(expected, bk::toQZPackValue(table)));
     EXPECT_TRUE(sameTree(QZPackValue(3), bk::toQZPackValue(number)));
     sq_pop(vm, 2);
+}
+
+} // namespace
+
+namespace {
+
+/// The value of an expression on the engine's VM, converted.
+QZPackValue convertOnEngine(const std::string& expression)
+{
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    const SQInteger top = sq_gettop(v);
+    const std::string code = "return (" + expression + ")";
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, code.c_str(), static_cast<SQInteger>(code.size()), "v", SQTrue)));
+    sq_pushroottable(v);
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQTrue)));
+    HSQOBJECT value;
+    sq_getstackobj(v, -1, &value);
+    const SQInteger pushed = sq_gettop(v);
+    QZPackValue result = bk::toQZPackValue(value);
+    EXPECT_EQ(sq_gettop(v), pushed);
+    sq_settop(v, top);
+    return result;
+}
+
+TEST(ScriptValueConverterEntities, EngineObjectsBecomeReferencesByKeyExceptUnderTheirOwnKey)
+{
+    brelk::testing::EngineTestHost host;
+    bk::Room& hall = host.addRoom("Hall");
+    bk::Room& attic = host.addRoom("Attic");
+    attic.setPseudoRoom(true);
+    host.addActor("Joe");
+    host.addObject(hall, "Key");
+    host.addObject(attic, "Lamp");
+    const bk::Light& light = *attic.createLight(bkf::Colors::White, {0, 0});
+    host.engine().setRoom(&hall);
+    ASSERT_TRUE(host.run("::Joe.mood <- \"calm\""));
+
+    const QZPackValue result = convertOnEngine(
+        "{ Joe = ::Joe, friend = ::Joe, Key = ::Key, item = ::Key, Lamp = ::Lamp, lamp = ::Lamp, Hall = ::Hall,"
+        "  where = ::Attic, list = [::Joe, 2], inherited = {}.setdelegate(::Joe), gone = { _id = 1999 },"
+        "  light = { _id = " + std::to_string(light.getId()) + " }, number = 3 }");
+    QZPackValue expected;
+    expected["friend"]["_actorKey"] = "Joe";
+    expected["item"]["_objectKey"] = "Key";
+    expected["lamp"]["_objectKey"] = "Lamp"; // an object of a pseudo room names its room
+    expected["lamp"]["_roomKey"] = "Attic";
+    expected["where"]["_roomKey"] = "Attic";
+    expected["list"].push_back({{"_actorKey", "Joe"}});
+    expected["list"].push_back(2);
+    expected["inherited"]["_actorKey"] = "Joe";
+    expected["number"] = 3;
+    EXPECT_TRUE(sameTree(expected, result)) << dump(result);
+
+    // an engine object's own table converts to its slots
+    EXPECT_TRUE(sameTree(QZPackValue{{"mood", "calm"}}, convertOnEngine("::Joe")));
 }
 
 } // namespace

@@ -1,9 +1,15 @@
+#include "core/Camera.h"
+#include "core/Engine.h"
 #include "services/EngineSettings.h"
 #include "services/EntityManager.h"
 #include "services/SoundDefinition.h"
 #include "services/SoundId.h"
 #include "services/SoundManager.h"
 
+#include "world/Actor.h"
+#include "world/Room.h"
+
+#include "EngineTestHost.h"
 #include "PackWriter.h"
 #include "ScriptTestHost.h"
 #include "ScopedServices.h"
@@ -25,6 +31,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -518,6 +526,60 @@ TEST_F(SoundLookupTest, WithoutASoundManagerNothingResolves)
     EXPECT_EQ(entities.getSoundFromId(200000), nullptr);
     EXPECT_FALSE(lookUp("return { _id = 200000 }"));
     bk::Locator<bk::SoundManager>::set(published);
+}
+
+} // namespace
+
+namespace {
+
+/// The engine places emitters: an actor that emits a sound, the camera and the current room.
+TEST(SoundEmittersInTheEngine, SoundsFollowTheirEntityAcrossTheScreenAndBetweenRooms)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    brelk::testing::EngineTestOptions options;
+    options.packEntries.emplace_back("Long.wav", wav(SampleRate * 10));
+    brelk::testing::EngineTestHost host(options);
+    bk::Engine& engine = host.engine();
+    bk::SoundManager& sounds = engine.getSoundManager();
+    auto audio = std::make_unique<bkf::AudioSystem>();
+    sounds.setAudioSystem(audio.get());
+    SDL_Delay(2);
+
+    bk::Room& hall = host.addRoom("Hall", {3840, 720}, 512); // three screens of 1280 wide
+    bk::Room& attic = host.addRoom("Attic");
+    bk::Actor& joe = host.addActor("Joe");
+    const auto sound = sounds.playSound(sounds.defineSound("Long.wav"), -1, bkf::TimeSpan::Zero, joe.getId());
+    ASSERT_TRUE(sound);
+    bkf::AudioChannel& channel = sound->getSoundHandle()->get();
+    const auto heard = [&] {
+        host.step();
+        return std::make_pair(channel.getVolume(), channel.getPanning());
+    };
+
+    // in no room while no room is current: heard in full, not panned
+    EXPECT_EQ(heard(), std::make_pair(1.0f, 0.0f));
+
+    joe.setRoom(&hall);
+    engine.setRoom(&hall);
+    engine.getCamera().at({640.0f, 360.0f});
+    joe.setPosition({1920.0f, 100.0f}); // one screen width right of the camera centre
+    auto [volume, panning] = heard();
+    EXPECT_NEAR(volume, 1.0f / 3.0f, 1e-6f);
+    EXPECT_EQ(panning, 1.0f);
+    engine.getCamera().at({1920.0f, 360.0f}); // the camera comes to the actor
+    EXPECT_EQ(heard(), std::make_pair(1.0f, 0.0f));
+
+    joe.setRoom(&attic); // elsewhere: silent, the panning kept
+    joe.setPosition({100.0f, 100.0f});
+    EXPECT_EQ(heard(), std::make_pair(0.0f, 0.0f));
+    engine.setRoom(&attic); // audible again in the current room
+    std::tie(volume, panning) = heard();
+    const float cameraX = engine.getCamera().getAt().x;
+    EXPECT_NEAR(volume, (1.5f - (cameraX - 100.0f) / 1280.0f) / 1.5f, 1e-6f);
+    EXPECT_NEAR(panning, std::max(-1.0f, (100.0f - cameraX) / 640.0f), 1e-6f);
+
+    sounds.stopAllSounds();
+    sounds.setAudioSystem(nullptr);
 }
 
 } // namespace

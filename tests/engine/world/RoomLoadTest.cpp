@@ -15,6 +15,7 @@
 #include <bkf/Walkbox.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,28 @@ TEST_F(RoomLoadTest, ARoomKeepsItsTableWhenTheScriptsDropIt)
     ASSERT_TRUE(run("::HallTable <- null; ::Hall <- null; ::lamp <- null"));
     EXPECT_EQ(bk::ScriptTable::getRawInt(room->getTable(), "_id"), room->getId());
     EXPECT_EQ(bk::ScriptTable::getRawString(room->getTable(), "background"), "Hall");
+}
+
+TEST_F(RoomLoadTest, ObjectsMadeAtRunTimeFromSheetFrames)
+{
+    auto room = define("HallTable <- { background = \"Hall\" }", "HallTable");
+    ASSERT_NE(room, nullptr);
+    const std::size_t count = room->getObjects().size();
+    bk::Object* object = room->createObject(std::vector<std::string>{"tile", "wide1", "nothing"});
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->isTemporary());
+    EXPECT_EQ(object->getZOrder(), 1);
+    EXPECT_TRUE(inLayer(*room->getLayer(0), *object));
+    ASSERT_NE(object->getAnimation(), nullptr);
+    EXPECT_EQ(object->getAnimation()->name, "state0");
+    EXPECT_EQ(object->getAnimation()->texture, "RoomSheet.png");
+    ASSERT_EQ(object->getAnimation()->frames.size(), 3u);
+    EXPECT_EQ(object->getAnimation()->frames[1].frame.getWidth(), 320);
+
+    EXPECT_THROW(room->createObject("Missing", {"tile"}), std::exception);
+    EXPECT_EQ(room->getObjects().size(), count + 1);
+    room->exit();
+    EXPECT_EQ(room->getObjects().size(), count);
 }
 
 TEST_F(RoomLoadTest, ScalingForms)

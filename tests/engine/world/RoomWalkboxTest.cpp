@@ -141,7 +141,7 @@ TEST_F(RoomWalkboxTest, DisablingAWalkboxByNameReshapesTheWalkableArea)
 TEST_F(RoomWalkboxTest, AStartInAnotherOutlineBringsItToTheFrontOnce)
 {
     room.getWalkboxes() = {box(0, 0, 100, 100), box(300, 0, 400, 100)};
-    room.calculatePath({50, 50}, {60, 60});
+    (void)room.calculatePath({50, 50}, {60, 60});
     const bkf::Graph* first = room.getGraph();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(room.getGraphWalkboxes().size(), 2u);
@@ -151,7 +151,7 @@ TEST_F(RoomWalkboxTest, AStartInAnotherOutlineBringsItToTheFrontOnce)
     EXPECT_TRUE(room.getGraphWalkboxes().front().inside({350, 50}, true));
     const bkf::Graph* second = room.getGraph();
     EXPECT_NE(second, nullptr);
-    room.calculatePath({360, 50}, {370, 60});
+    (void)room.calculatePath({360, 50}, {370, 60});
     EXPECT_EQ(room.getGraph(), second); // the same path finder
 }
 

@@ -14,6 +14,7 @@
 #include <services/InputMappings.h>
 #include <services/Locator.h>
 #include <world/Actor.h>
+#include <world/Object.h>
 #include <world/Room.h>
 
 #include <squirrel.h>
@@ -286,6 +287,23 @@ bk::Actor& EngineTestHost::addActor(const std::string& name)
     bk::Actor& result = *actor;
     m_pEngine->addActor(std::move(actor));
     return result;
+}
+
+bk::Object& EngineTestHost::addObject(bk::Room& room, const std::string& name)
+{
+    bk::Object& object = *room.createObject();
+    object.setKey(name);
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    {
+        bk::ScriptStackGuard guard(v);
+        sq_pushroottable(v);
+        sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
+        sq_pushobject(v, object.getTable());
+        sq_newslot(v, -3, SQFalse);
+    }
+    if (!run("::" + name + "._key <- \"" + name + "\""))
+        throw std::logic_error("cannot name the object table " + name);
+    return object;
 }
 
 bk::ThreadBase& EngineTestHost::addThread(const std::string& body, bool global)

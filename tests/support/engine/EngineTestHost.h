@@ -37,6 +37,7 @@
 namespace bk {
 class Actor;
 class Engine;
+class Object;
 class Room;
 class ScriptEngine;
 class ThreadBase;
@@ -132,6 +133,9 @@ public:
     /// An actor whose script table is the new root-table global `name` (with "_key" = name); the engine
     /// owns it.
     bk::Actor& addActor(const std::string& name);
+    /// An object of the room whose script table is the new root-table global `name` (with "_key" = name
+    /// and the object's "_id"); the room owns it.
+    bk::Object& addObject(bk::Room& room, const std::string& name);
 
     /// A script thread record owned by the engine that runs the code (a function body) on a coroutine of
     /// the main VM until its first `suspend()` or its end; the engine resumes or stops it like any thread.

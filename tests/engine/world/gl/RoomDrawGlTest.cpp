@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -92,6 +93,28 @@ TEST_F(RoomDrawGl, AnObjectIsDrawnAroundItsPositionWithYFlipped)
     EXPECT_TRUE(nearPixel(glPixel(image, 17, 42), Black));
     EXPECT_TRUE(nearPixel(glPixel(image, 18, 46), Black));
     EXPECT_TRUE(nearPixel(glPixel(image, 20, 20), Black));
+}
+
+TEST_F(RoomDrawGl, AnObjectMadeFromAnImageShowsTheWholeImageInTheGamesLanguage)
+{
+    brelk::testing::PackWriter::writeFile(host.folder() / "Poster_en.png",
+                                          brelk::testing::SpriteSheetWriter::solidPng({6, 2}, {255, 0, 0, 255}));
+    bk::Object* poster = m_room->createObject(std::string("Poster_en"));
+    ASSERT_NE(poster, nullptr);
+    ASSERT_NE(poster->getAnimation(), nullptr);
+    EXPECT_EQ(poster->getAnimation()->texture, "Poster_en.png");
+    ASSERT_EQ(poster->getAnimation()->frames.size(), 1u);
+    const bk::SpriteSheetItem& frame = poster->getAnimation()->frames[0];
+    EXPECT_EQ(frame.name, "state0");
+    EXPECT_EQ(frame.frame, bkf::Rect<int>({0, 0}, {6, 2}));
+    EXPECT_EQ(frame.spriteSourceSize, frame.frame);
+    EXPECT_EQ(frame.sourceSize, glm::ivec2(6, 2));
+    poster->setPosition({20.0f, 20.0f});
+    EXPECT_TRUE(nearPixel(glPixel(draw(), 20, 43), Red));
+
+    const std::size_t count = m_room->getObjects().size();
+    EXPECT_THROW(m_room->createObject(std::string("NoSuchImage")), std::exception);
+    EXPECT_EQ(m_room->getObjects().size(), count);
 }
 
 TEST_F(RoomDrawGl, ATrimmedFrameKeepsItsPlaceInItsSource)
