@@ -166,9 +166,10 @@ void BrelkApplication::onImGuiRender()
         m_pDebugTools->render();
 }
 
-void BrelkApplication::onEvent(bkf::Event&)
+void BrelkApplication::onEvent(bkf::Event& event)
 {
-    // Keys, resizing and the camera drag come with the engine's input handling.
+    if (m_pEngine != nullptr)
+        m_events.onEvent(event, *m_pEngine, &getRenderTarget());
 }
 
 } // namespace bk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EventHandler.h"
+
 #include <bkf/Application.h>
 
 #include <functional>
@@ -46,6 +48,7 @@ private:
     Engine* m_pEngine{nullptr};
     bool m_booted{false};
     std::unique_ptr<DebugTools> m_pDebugTools;
+    EventHandler m_events;
 };
 
 } // namespace bk

@@ -24,6 +24,8 @@
 #include "services/Input.h"
 #include "world/TalkingState.h"
 
+#include <bkf/Rect.h>
+#include <bkf/RenderStates.h>
 #include <bkf/TimeSpan.h>
 
 #include <squirrel.h>
@@ -32,14 +34,21 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+namespace bkf {
+class RenderTarget;
+class Shader;
+} // namespace bkf
 
 namespace bk {
 
 class Actor;
 class Entity;
+struct FrameResources;
 class Object;
 class Preferences;
 class ResourceManager;
@@ -122,11 +131,62 @@ struct Engine::Impl
     void skipCutscene();
     void skipText() const;
     void toggleHud();
+    /// A click shows the verb panel, the cursor and the actor icons again.
+    void showInterface();
+    /// The current actor walks to the mouse's room position.
+    void walkCurrentActor();
+    /// A one-byte text gives its character code (as a signed char), any other text 0.
+    [[nodiscard]] static int toKey(const std::string& text);
+    /// The released keys to the room's "pressedKey" and to the verb shortcut keys.
+    void updateKeyboard();
     void updateMouseCursor();
+    [[nodiscard]] static Entity* getEntityFromId(int id);
+    [[nodiscard]] static int getFlags(const Entity* pEntity);
+    [[nodiscard]] static int getFlags(int id);
+    /// The entity with that id, or else the actor of its name, has a bit of the flag.
+    [[nodiscard]] static bool hasFlag(int id, int flag);
     [[nodiscard]] Entity* getHoveredEntity(const glm::vec2& roomPosition);
     void updateHoveredEntity(bool rightClick);
+    /// Walk to over an entity becomes its default verb (the verb given when the slot lacks it).
+    [[nodiscard]] const Verb* overrideVerb(const Verb* pVerb);
+    /// The verb button under the mouse while the panel is active and the room not full-screen.
+    [[nodiscard]] const Verb* getHoveredVerb() const;
+    void onVerbClick(const Verb* pVerb);
+    /// The room's, else the current actor's, "clickedAt" took the click.
+    bool clickedAt(const glm::vec2& roomPosition);
     /// What a click does, at the end of the update.
     void clickStep();
+
+    // ----- drawing (EngineDraw.cpp, EngineOverlays.cpp)
+
+    [[nodiscard]] FrameResources& getFrameResources();
+    /// The fade's progress 0..1 (0 without a fade).
+    [[nodiscard]] float getFadeValue() const;
+    /// Builds the effect shader of the room's effect when it changed and sets its parameters; null
+    /// when the room is drawn plain.
+    [[nodiscard]] const bkf::Shader* prepareEffectShader();
+    /// The room composed through its effect, overlay colour and fade.
+    void drawRoom(bkf::RenderTarget& target);
+    void drawHud(bkf::RenderTarget& target) const;
+    static void drawScreenSpace(const Object& object, bkf::RenderTarget& target, bkf::RenderStates states);
+    [[nodiscard]] const std::string& getCursorFrame() const;
+    [[nodiscard]] bkf::Rect<int> getCursorRect() const;
+    void drawCursor(bkf::RenderTarget& target) const;
+    [[nodiscard]] static std::wstring getDisplayName(const std::wstring& name);
+    void appendUseFlag(std::wstring& text) const;
+    /// The sentence line's text, or none when it is not shown.
+    [[nodiscard]] std::optional<std::wstring> getSentenceText() const;
+    /// Where the sentence line of that size goes on the 1280 x 720 screen.
+    [[nodiscard]] glm::vec2 getSentencePosition(const glm::vec2& size) const;
+    void drawCursorText(bkf::RenderTarget& target) const;
+    void drawPause(bkf::RenderTarget& target) const;
+    void drawNoOverride(bkf::RenderTarget& target) const;
+    void drawActorHotspot(bkf::RenderTarget& target) const;
+    void drawObjectHotspot(const Object& object, bkf::RenderTarget& target) const;
+    void drawDebugHotspot(const Object& object, bkf::RenderTarget& target) const;
+    void drawWalkboxes(bkf::RenderTarget& target) const;
+    /// A room position relative to the camera in the 1280 x 720 view (y upward).
+    [[nodiscard]] glm::vec2 roomToScreen(const glm::vec2& position) const;
 
     Engine& engine;
     ResourceManager* pResourceManager{nullptr};
@@ -196,6 +256,10 @@ struct Engine::Impl
     /// The last unusable game speed factor warned about.
     mutable bool speedFactorWarned{false};
     mutable float warnedSpeedFactor{1.0f};
+
+    /// The frame's shaders and render textures (made on the first draw; shared so that this header
+    /// needs only their declaration).
+    std::shared_ptr<FrameResources> pFrameResources;
 
     std::unique_ptr<InputSource> pInputSource;
     Engine::ScreenCapture screenCapture;
