@@ -138,10 +138,6 @@ public:
     /// and the object's "_id"); the room owns it.
     bk::Object& addObject(bk::Room& room, const std::string& name);
 
-    /// An object of the room whose script table is the new root-table global `name` (with "_key" = name);
-    /// the room owns it.
-    bk::Object& addObject(bk::Room& room, const std::string& name);
-
     /// A script thread record owned by the engine that runs the code (a function body) on a coroutine of
     /// the main VM until its first `suspend()` or its end; the engine resumes or stops it like any thread.
     bk::ThreadBase& addThread(const std::string& body, bool global = false);
