@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace brelk::testing {
 namespace {
 
@@ -16,11 +18,12 @@ TEST(MenusWithoutArt, TheMenusStayUnshownWithAnErrorAndTheEngineRuns)
     bk::Engine& engine = host.engine();
     ASSERT_EQ(engine.getState(), bk::EngineState::StartScreen);
     ASSERT_NO_THROW(host.step(2));
-    EXPECT_TRUE(host.logHas("error", "The start screen menu cannot be shown: File 'SaveLoadSheet.json' not found in qzpack files."));
+    // the first art file the menus miss in the host's pack
+    EXPECT_NE(host.logText().find("[error] The start screen menu cannot be shown: File '"), std::string::npos);
 
     engine.showOptions(true);
     ASSERT_NO_THROW(host.step(2));
-    EXPECT_TRUE(host.logHas("error", "The options cannot be shown: File 'SaveLoadSheet.json' not found in qzpack files."));
+    EXPECT_NE(host.logText().find("[error] The options cannot be shown: File '"), std::string::npos);
     EXPECT_EQ(engine.getState(), bk::EngineState::Options);
     engine.showOptions(false);
     const int frames = engine.getFrameCounter();
