@@ -9,6 +9,7 @@
 #include "services/Util.h"
 #include "world/Actor.h"
 #include "world/Animation.h"
+#include "world/Costume.h"
 #include "world/Object.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
@@ -108,7 +109,7 @@ int Engine::enterRoomFromDoor(Object* pDoor)
     if (pDoor == nullptr || pDoor->getRoom() == nullptr)
         return 0;
     Impl& impl = *m_pImpl;
-    [[maybe_unused]] const Facing facing = toFacing(pDoor->getUseDirection());
+    const Facing facing = toFacing(pDoor->getUseDirection());
     Room* pRoom = pDoor->getRoom();
     impl.exitRoom(nullptr);
     impl.setCurrentRoom(pRoom);
@@ -116,7 +117,7 @@ int Engine::enterRoomFromDoor(Object* pDoor)
     const glm::vec2 pos = pDoor->getPosition() + pDoor->getUsePosition().value_or(glm::vec2(0.0f, 0.0f));
     if (Actor* pActor = impl.pCurrentActor)
     {
-        // The actor turns to the door's use direction once actors have costumes.
+        pActor->getCostume().setFacing(facing);
         pActor->setRoom(pRoom);
         pActor->setPosition(pos);
     }
@@ -242,7 +243,7 @@ void Engine::Impl::actorEnter()
 {
     if (pCurrentActor == nullptr)
         return;
-    // The actor stops walking here once actors walk.
+    pCurrentActor->stopWalking();
     ScriptEngine::rawCall("actorEnter", pCurrentActor);
     if (pRoom != nullptr && isDefined(pRoom->getTable(), "actorEnter"))
         ScriptEngine::rawCall(pRoom, "actorEnter", pCurrentActor);

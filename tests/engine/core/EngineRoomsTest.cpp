@@ -9,6 +9,7 @@
 #include <scripting/ScriptEngine.h>
 #include <scripting/ScriptStackGuard.h>
 #include <scripting/ThreadBase.h>
+#include <world/Costume.h>
 #include <services/Facing.h>
 #include <services/Input.h>
 #include <services/InterpolationMethod.h>
@@ -158,6 +159,7 @@ TEST(EngineRooms, EnterAndExitWithAParameterGetTheDoorOrNull)
     EXPECT_EQ(host.takeCalls(), (Calls{"Hall.exit null", "exitedRoom(Hall)", "Yard.enter YardDoor 1510,80",
                                        "actorEnter(Joe)", "enteredRoom(Yard)"}));
     EXPECT_EQ(joe.getRoom(), &yard);
+    EXPECT_EQ(joe.getCostume().getFacing(), bk::Facing::BACK) << "turned to the door's use direction";
     EXPECT_EQ(engine.getCamera().getAt(), glm::vec2(1510.0f, 360.0f));
 }
 
