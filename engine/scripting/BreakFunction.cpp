@@ -9,8 +9,11 @@
 #include "services/SoundId.h"
 #include "world/Actor.h"
 #include "world/AnimControl.h"
+#include "world/Costume.h"
 #include "world/Entity.h"
 #include "world/Object.h"
+
+#include <utility>
 
 namespace bk {
 
@@ -42,6 +45,22 @@ bool BreakHereFunction::isOver()
 {
     // in 64 bits: a huge number of frames waits (practically) forever instead of wrapping around
     return m_engine.getFrameCounter() >= m_startFrame + m_frames;
+}
+
+BreakWhileAnimatingFunction::BreakWhileAnimatingFunction(Engine& engine, int threadId, int actorId,
+                                                         std::string animationName, const Animation* animation)
+    : BreakFunction(engine, threadId), m_actorId(actorId), m_animationName(std::move(animationName)),
+      m_animation(animation)
+{
+}
+
+bool BreakWhileAnimatingFunction::isOver()
+{
+    Actor* actor = lookUp<Actor>(m_actorId);
+    if (actor == nullptr)
+        return true;
+    const AnimControl& control = actor->getCostume().getAnimControl();
+    return control.getAnimation() != m_animation || control.getState() != AnimState::Playing;
 }
 
 bool BreakWhileAnimatingObjectFunction::isOver()

@@ -8,6 +8,7 @@
 namespace bk {
 
 class Engine;
+struct Animation;
 
 /// A script thread's wait: the engine steps it once per update; the first step at which its test holds
 /// resumes the waiting thread, found again by its id (a thread that is gone is not resumed). The wait
@@ -51,6 +52,25 @@ protected:
 private:
     std::int64_t m_startFrame;
     std::int64_t m_frames;
+};
+
+/// Over once the actor's costume plays another animation than the one it played at the start, or plays
+/// none.
+class BreakWhileAnimatingFunction final : public BreakFunction
+{
+public:
+    /// The animation is only compared, never read.
+    BreakWhileAnimatingFunction(Engine& engine, int threadId, int actorId, std::string animationName,
+                                const Animation* animation);
+    [[nodiscard]] std::string getName() const override { return "_BreakWhileAnimatingFunction " + m_animationName; }
+
+protected:
+    [[nodiscard]] bool isOver() override;
+
+private:
+    int m_actorId;
+    std::string m_animationName;
+    const Animation* m_animation;
 };
 
 /// Over once the object's animation no longer plays.

@@ -10,6 +10,7 @@ void SystemPack::registerPack() const
         {"addFolder", &SystemPack::addFolder},
         {"breakhere", &SystemPack::breakhere},
         {"breaktime", &SystemPack::breaktime},
+        {"breakwhileanimating", &SystemPack::breakwhileanimating},
         {"breakwhilecamera", &SystemPack::breakwhilecamera},
         {"breakwhilecutscene", &SystemPack::breakwhilecutscene},
         {"breakwhiledialog", &SystemPack::breakwhiledialog},

@@ -69,6 +69,7 @@ public:
     // waits (SystemPackWaits.cpp)
     static SQInteger breakhere(HSQUIRRELVM v);
     static SQInteger breaktime(HSQUIRRELVM v);
+    static SQInteger breakwhileanimating(HSQUIRRELVM v);
     static SQInteger breakwhilecamera(HSQUIRRELVM v);
     static SQInteger breakwhilecutscene(HSQUIRRELVM v);
     static SQInteger breakwhiledialog(HSQUIRRELVM v);

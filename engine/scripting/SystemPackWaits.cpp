@@ -11,6 +11,8 @@
 #include "services/EntityManager.h"
 #include "services/Locator.h"
 #include "world/Actor.h"
+#include "world/Animation.h"
+#include "world/Costume.h"
 #include "world/Entity.h"
 #include "world/Object.h"
 
@@ -79,6 +81,30 @@ SQInteger SystemPack::breaktime(HSQUIRRELVM v)
     if (!ScriptArgs::get(v, 2, time))
         return ScriptArgs::fail(v, "time");
     return waitOn(v, NoThread, [&](int threadId) { return std::make_unique<BreakTimeFunction>(time, threadId); });
+}
+
+SQInteger SystemPack::breakwhileanimating(HSQUIRRELVM v)
+{
+    Actor* actor = nullptr;
+    Object* object = nullptr;
+    if (ScriptArgs::get(v, 2, actor))
+    {
+        const Animation* animation = actor->getCostume().getAnimation();
+        // nothing plays: nothing to wait for
+        if (animation == nullptr)
+            return 0;
+        const int actorId = actor->getId();
+        return waitOn(v, NoThread, [&](int threadId) {
+            return std::make_unique<BreakWhileAnimatingFunction>(*g_pEngine, threadId, actorId, animation->name,
+                                                                 animation);
+        });
+    }
+    if (!ScriptArgs::get(v, 2, object))
+        return ScriptArgs::fail(v, "actor or object");
+    const int objectId = object->getId();
+    return waitOn(v, NoThread, [&](int threadId) {
+        return std::make_unique<BreakWhileAnimatingObjectFunction>(*g_pEngine, threadId, objectId);
+    });
 }
 
 SQInteger SystemPack::breakwhilecamera(HSQUIRRELVM v)

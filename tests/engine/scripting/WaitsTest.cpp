@@ -4,7 +4,12 @@
 #include <core/Engine.h>
 #include <scripting/BreakFunction.h>
 #include <services/InterpolationMethod.h>
+#include <scripting/ScriptStackGuard.h>
 #include <world/Actor.h>
+#include <world/AnimControl.h>
+#include <world/Animation.h>
+#include <world/Object.h>
+#include <world/Room.h>
 
 #include <WavWriter.h>
 
@@ -84,6 +89,8 @@ TEST_F(WaitsTest, ArgumentErrorsComeBeforeTheThreadAndEveryWaitNeedsAThread)
         {"breaktime(\"x\")", "failed to get time"},
         {"breakwhiletalking(3)", "failed to get actor/object"},
         {"breakwhilewalking(3)", "failed to get actor"},
+        {"breakwhileanimating(3)", "failed to get actor or object"},
+        {"breakwhileanimating({})", "failed to get actor or object"},
         {"breakhere(1)", "failed to get thread"},
         {"breaktime(1)", "failed to get thread"},
         {"breakwhilecamera()", "failed to get thread"},
@@ -112,6 +119,26 @@ TEST_F(WaitsTest, WaitsOnAnActorEndWhenItIsIdleOrGone)
     run("startthread(function() { breakwhilewalking(::Joe); _log(\"done\") })");
     engine.getActors().clear();
     EXPECT_EQ(updatesUntil("done"), 1) << "a wait whose actor is gone ends";
+}
+
+TEST_F(WaitsTest, BreakwhileanimatingWaitsWhileTheObjectPlaysAndNotAtAllForAnIdleActor)
+{
+    host.addActor("Joe");
+    EXPECT_EQ(updatesAfter("breakwhileanimating(::Joe)"), 0) << "the actor's costume plays nothing";
+
+    bk::Room& hall = host.addRoom("Hall");
+    bk::Object& object = host.addObject(hall, "Lamp");
+    bk::Animation flicker;
+    flicker.name = "flicker";
+    flicker.frames = {bk::SpriteSheetItem{"a"}, bk::SpriteSheetItem{"b"}};
+    object.getAnimControl().setAnimation(&flicker);
+    object.getAnimControl().play(true);
+
+    run("startthread(function() { breakwhileanimating(::Lamp); _log(\"done\") })");
+    host.step(5);
+    EXPECT_TRUE(host.takeCalls().empty());
+    object.getAnimControl().stop();
+    EXPECT_EQ(updatesUntil("done"), 1);
 }
 
 TEST_F(WaitsTest, BreakwhilerunningWaitsForTheWatchedThreadToStop)
