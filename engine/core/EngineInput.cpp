@@ -16,7 +16,7 @@
 #include "world/Object.h"
 #include "world/Room.h"
 #include "world/ScriptTable.h"
-#include "core/ClickIds.h"
+#include "world/VerbIds.h"
 
 #include <bkf/View.h>
 
@@ -291,13 +291,13 @@ void Engine::Impl::updateMouseCursor()
     {
         const int flags = pEntity->getFlags();
         CursorDirection direction = CursorDirection::None;
-        if (nearLeft || hasAll(flags, ClickIds::DOOR_LEFT))
+        if (nearLeft || hasAll(flags, VerbIds::DOOR_LEFT))
             direction = CursorDirection::Left;
-        else if (nearRight || hasAll(flags, ClickIds::DOOR_RIGHT))
+        else if (nearRight || hasAll(flags, VerbIds::DOOR_RIGHT))
             direction = CursorDirection::Right;
-        if (hasAll(flags, ClickIds::DOOR_FRONT))
+        if (hasAll(flags, VerbIds::DOOR_FRONT))
             cursorDirection = direction | CursorDirection::Front;
-        else if (hasAll(flags, ClickIds::DOOR_BACK))
+        else if (hasAll(flags, VerbIds::DOOR_BACK))
             cursorDirection = direction | CursorDirection::Back;
         else if (direction != CursorDirection::None)
             cursorDirection = direction;
@@ -346,7 +346,7 @@ void Engine::Impl::updateHoveredEntity(bool rightClicked)
 {
     hud.setVerbOverride(nullptr);
     if (hud.getCurrentVerb() == nullptr)
-        hud.setCurrentVerb(hud.getVerb(ClickIds::VERB_WALKTO));
+        hud.setCurrentVerb(hud.getVerb(VerbIds::VERB_WALKTO));
 
     Entity* pHovered = hud.getHoveredEntity();
     Entity* pEntity = pHovered;
@@ -372,23 +372,23 @@ void Engine::Impl::updateHoveredEntity(bool rightClicked)
     if (objId1 == 0 || pVerb == nullptr)
         return;
     if (rightClicked && pHovered != nullptr)
-        hud.setVerbOverride(hud.getVerb(pHovered->getDefaultVerb(ClickIds::VERB_LOOKAT)));
+        hud.setVerbOverride(hud.getVerb(pHovered->getDefaultVerb(VerbIds::VERB_LOOKAT)));
 
     switch (pVerb->id)
     {
-    case ClickIds::VERB_TALKTO:
-        if (!hasFlag(objId1, ClickIds::TALKABLE))
+    case VerbIds::VERB_TALKTO:
+        if (!hasFlag(objId1, VerbIds::TALKABLE))
             objId1 = 0;
         break;
-    case ClickIds::VERB_GIVE:
+    case VerbIds::VERB_GIVE:
         if (!pEntity->isInventoryObject())
             objId1 = 0;
-        if (pObj2 != nullptr && !hasFlag(pObj2->getId(), ClickIds::GIVEABLE))
+        if (pObj2 != nullptr && !hasFlag(pObj2->getId(), VerbIds::GIVEABLE))
             pObj2 = nullptr;
         break;
-    case ClickIds::VERB_WALKTO:
+    case VerbIds::VERB_WALKTO:
         if (pEntity->isInventoryObject())
-            hud.setVerbOverride(hud.getVerb(pEntity->getDefaultVerb(ClickIds::VERB_LOOKAT)));
+            hud.setVerbOverride(hud.getVerb(pEntity->getDefaultVerb(VerbIds::VERB_LOOKAT)));
         break;
     default:
         if (dynamic_cast<const Actor*>(pEntity) != nullptr)
@@ -402,12 +402,12 @@ const Verb* Engine::Impl::overrideVerb(const Verb* pVerb)
 {
     if (pVerb == nullptr)
         return nullptr;
-    if (pVerb->id != ClickIds::VERB_WALKTO)
+    if (pVerb->id != VerbIds::VERB_WALKTO)
         return pVerb;
     const Entity* pEntity = getEntityFromId(objId1);
     if (pEntity == nullptr)
         return pVerb;
-    const Verb* pDefault = hud.getVerb(pEntity->getDefaultVerb(ClickIds::VERB_WALKTO));
+    const Verb* pDefault = hud.getVerb(pEntity->getDefaultVerb(VerbIds::VERB_WALKTO));
     return pDefault != nullptr ? pDefault : pVerb;
 }
 
@@ -500,9 +500,9 @@ void Engine::Impl::clickStep()
         return;
     Entity* pFirst = getEntityFromId(objId1);
     Entity* pSecond = pObj2;
-    if (pVerb->id == ClickIds::VERB_TALKTO)
+    if (pVerb->id == VerbIds::VERB_TALKTO)
         pFirst = Entity::getActor(pFirst);
-    if (pVerb->id == ClickIds::VERB_GIVE && pSecond != nullptr)
+    if (pVerb->id == VerbIds::VERB_GIVE && pSecond != nullptr)
         pSecond = Entity::getActor(pSecond);
     if (pFirst != nullptr && pVerbExecute != nullptr)
         pVerbExecute->execute(pVerb, pFirst, pSecond);

@@ -21,7 +21,7 @@
 #include "world/Room.h"
 #include "world/SpriteSheet.h"
 #include "world/Text.h"
-#include "core/ClickIds.h"
+#include "world/VerbIds.h"
 
 #include <bkf/RectangleShape.h>
 #include <bkf/RenderTarget.h>
@@ -203,16 +203,16 @@ std::optional<std::wstring> Engine::Impl::getSentenceText() const
     if (pVerb == nullptr || getCurrentActorIndex() < 0)
         return std::nullopt;
     const Entity* pEntity = getEntityFromId(objId1);
-    if (pVerb->id == ClickIds::VERB_WALKTO && pEntity != nullptr)
+    if (pVerb->id == VerbIds::VERB_WALKTO && pEntity != nullptr)
     {
         // a default verb the slot lacks leaves the verb as it was
-        if (const Verb* pDefault = hud.getVerb(pEntity->getDefaultVerb(ClickIds::VERB_WALKTO)))
+        if (const Verb* pDefault = hud.getVerb(pEntity->getDefaultVerb(VerbIds::VERB_WALKTO)))
             pVerb = pDefault;
     }
 
     std::wstring text;
     const bool fullscreen = pRoom != nullptr && pRoom->getFullscreen() == 1;
-    if (!fullscreen && (pVerb->id != ClickIds::VERB_WALKTO || pEntity != nullptr))
+    if (!fullscreen && (pVerb->id != VerbIds::VERB_WALKTO || pEntity != nullptr))
         text = verbText(pVerb->text);
     if (pEntity != nullptr)
     {

@@ -2,7 +2,8 @@
 
 namespace bk {
 
-/// The verb ids and noun flags the verb sentence acts on (the scripts know them by these names).
+/// The verb ids and noun flags the verb sentence, the mouse handling and the sentence line act on (the
+/// scripts know them by these names).
 namespace VerbIds {
 constexpr int VERB_WALKTO = 1;
 constexpr int VERB_LOOKAT = 2;
@@ -14,6 +15,13 @@ constexpr int VERB_PUSH = 7;
 constexpr int VERB_PULL = 8;
 constexpr int VERB_GIVE = 9;
 constexpr int VERB_USE = 10;
+
+constexpr int DOOR_LEFT = 0x140;
+constexpr int DOOR_RIGHT = 0x240;
+constexpr int DOOR_BACK = 0x440;
+constexpr int DOOR_FRONT = 0x840;
+constexpr int GIVEABLE = 0x1000;
+constexpr int TALKABLE = 0x2000;
 
 constexpr int USE_WITH = 0x2;
 constexpr int USE_ON = 0x4;
