@@ -15,6 +15,7 @@
 #include "world/ChangeProperty.h"
 #include "world/Object.h"
 #include "world/Room.h"
+#include "world/RoomTrigger.h"
 
 #include <glm/vec2.hpp>
 
@@ -42,6 +43,7 @@ Engine& engine()
 void RoomPack::registerPack() const
 {
     registerNatives({
+        {"addTrigger", &RoomPack::addTrigger},
         {"clampInWalkbox", &RoomPack::clampInWalkbox},
         {"createLight", &RoomPack::createLight},
         {"defineRoom", &RoomPack::defineRoom},
@@ -58,6 +60,7 @@ void RoomPack::registerPack() const
         {"lightTurnOn", &RoomPack::lightTurnOn},
         {"lightZRange", &RoomPack::lightZRange},
         {"masterRoomArray", &RoomPack::masterRoomArray},
+        {"removeTrigger", &RoomPack::removeTrigger},
         {"roomActors", &RoomPack::roomActors},
         {"roomEffect", &RoomPack::roomEffect},
         {"roomFade", &RoomPack::roomFade},
@@ -248,6 +251,52 @@ SQInteger RoomPack::enableTrigger(HSQUIRRELVM v)
     if (!ScriptArgs::get(v, 3, enabled))
         return ScriptArgs::fail(v, "enabled");
     object->enableTrigger(enabled != 0);
+    return 0;
+}
+
+SQInteger RoomPack::addTrigger(HSQUIRRELVM v)
+{
+    Object* object = nullptr;
+    if (!ScriptArgs::get(v, 2, object))
+        return ScriptArgs::fail(v, "object");
+    HSQOBJECT inside;
+    ScriptArgs::get(v, 3, inside);
+    HSQOBJECT outside;
+    sq_resetobject(&outside);
+    if (ScriptArgs::top(v) == 4)
+        ScriptArgs::get(v, 4, outside);
+    object->addTrigger(std::make_shared<RoomTrigger>(engine(), *object, inside, outside));
+    return 0;
+}
+
+SQInteger RoomPack::removeTrigger(HSQUIRRELVM v)
+{
+    logTrace("removeTrigger");
+    if (ScriptArgs::getType(v, 2) != OT_CLOSURE)
+    {
+        Object* object = nullptr;
+        if (!ScriptArgs::get(v, 2, object))
+            return ScriptArgs::fail(v, "object");
+        object->removeTrigger();
+        return 0;
+    }
+    HSQOBJECT closure;
+    ScriptArgs::get(v, 2, closure);
+    Room* room = engine().getRoom();
+    if (room == nullptr)
+        return 0;
+    for (const auto& object : room->getObjects())
+    {
+        const auto* trigger = dynamic_cast<const RoomTrigger*>(object->getTrigger());
+        const auto same = [&closure](const HSQOBJECT& function) {
+            return sq_type(function) == OT_CLOSURE && function._unVal.pClosure == closure._unVal.pClosure;
+        };
+        if (trigger != nullptr && (same(trigger->getInside()) || same(trigger->getOutside())))
+        {
+            object->removeTrigger();
+            return 0;
+        }
+    }
     return 0;
 }
 

@@ -25,6 +25,8 @@ public:
 
     // rooms (RoomPack.cpp)
     static SQInteger enableTrigger(HSQUIRRELVM v);
+    static SQInteger addTrigger(HSQUIRRELVM v);
+    static SQInteger removeTrigger(HSQUIRRELVM v);
     static SQInteger enterRoomFromDoor(HSQUIRRELVM v);
     static SQInteger findRoom(HSQUIRRELVM v);
     static SQInteger masterRoomArray(HSQUIRRELVM v);

@@ -13,6 +13,7 @@
 #include <world/Object.h>
 #include <world/Room.h>
 #include <world/RoomLayer.h>
+#include <world/RoomTrigger.h>
 
 #include <bkf/Walkbox.h>
 
@@ -55,6 +56,40 @@ TEST_F(RoomPackTest, RoomsAreFoundByNameAndListed)
         {"roomSize(\"Hall\")", "error: failed to get room"},
         {"enterRoomFromDoor(Joe)", "error: failed to get object"},
         {"enterRoomFromDoor()", "error: failed to get object"},
+    });
+}
+
+TEST_F(RoomPackTest, TriggersAreAttachedToObjectsAndSwitchedOffByObjectOrByEitherClosure)
+{
+    bk::Room& hall = host.addRoom("Hall");
+    bk::Object& lamp = host.addObject(hall, "Lamp");
+    bk::Object& door = host.addObject(hall, "Door");
+    engine.setRoom(&hall);
+    ASSERT_TRUE(host.run(R"(
+        ::lampIn <- function() {}
+        ::doorIn <- function() {}
+        ::doorOut <- function() {}
+        addTrigger(::Lamp, ::lampIn)
+        addTrigger(::Door, ::doorIn, ::doorOut)
+    )"));
+    auto* lampTrigger = dynamic_cast<bk::RoomTrigger*>(lamp.getTrigger());
+    auto* doorTrigger = dynamic_cast<bk::RoomTrigger*>(door.getTrigger());
+    ASSERT_NE(lampTrigger, nullptr);
+    ASSERT_NE(doorTrigger, nullptr);
+    EXPECT_EQ(sq_type(lampTrigger->getOutside()), OT_NULL) << "no outside closure given";
+    EXPECT_EQ(sq_type(doorTrigger->getOutside()), OT_CLOSURE);
+
+    ASSERT_TRUE(host.run("removeTrigger(function() {})"));
+    EXPECT_TRUE(lampTrigger->isEnabled() && doorTrigger->isEnabled()) << "a closure no trigger was made with";
+    ASSERT_TRUE(host.run("removeTrigger(::doorOut)"));
+    EXPECT_FALSE(doorTrigger->isEnabled());
+    EXPECT_EQ(door.getTrigger(), doorTrigger) << "switched off, still attached";
+    ASSERT_TRUE(host.run("removeTrigger(::Lamp)"));
+    EXPECT_FALSE(lampTrigger->isEnabled());
+
+    cases.run({
+        {"addTrigger({}, function() {})", "error: failed to get object"},
+        {"removeTrigger(3)", "error: failed to get object"},
     });
 }
 
