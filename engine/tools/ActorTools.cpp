@@ -217,28 +217,16 @@ void ActorTools::showProperties(Actor& actor)
     glm::ivec2 talkOffset = actor.getTalkOffset();
     if (ImGui::DragInt2("Talk offset", &talkOffset.x, 1.0f, 0, 0, "%d"))
         actor.setTalkOffset(talkOffset);
-    glm::vec2 position = actor.getPosition();
-    if (ImGui::DragFloat2("Position", &position.x, 1.0f, 0.0f, 0.0f, "%.3f"))
-        actor.setPosition(position);
-    glm::vec2 usePosition = actor.getUsePosition().value_or(glm::vec2(0.0f, 0.0f));
-    if (ImGui::DragFloat2("Use Position", &usePosition.x, 1.0f, 0.0f, 0.0f, "%.3f"))
-        actor.setUsePosition(usePosition);
-    glm::vec2 offset = actor.getOffset();
-    if (ImGui::DragFloat2("Offset", &offset.x, 1.0f, 0.0f, 0.0f, "%.3f"))
-        actor.setOffset(offset);
-    glm::ivec2 renderOffset = actor.getRenderOffset();
-    if (ImGui::DragInt2("Render Offset", &renderOffset.x, 1.0f, 0, 0, "%d"))
-        actor.setRenderOffset(renderOffset);
+    DebugControls::editPlacement(actor);
     glm::ivec2 walkSpeed = actor.getWalkSpeed();
     if (ImGui::DragInt2("Walk speed", &walkSpeed.x, 1.0f, 0, 0, "%d"))
         actor.setWalkSpeed(walkSpeed);
     bool showHotspot = actor.isHotspotVisible();
     if (ImGui::Checkbox("Show hotspot", &showHotspot))
         actor.showHotspot(showHotspot);
-    const bkf::Rect<int> hotspot = actor.getHotspot();
-    int corners[4] = {hotspot.min.x, hotspot.min.y, hotspot.max.x, hotspot.max.y};
-    if (ImGui::DragInt4("Hotspot", corners, 1.0f, 0, 0, "%d"))
-        actor.setHotspot(bkf::Rect<int>({corners[0], corners[1]}, {corners[2], corners[3]}));
+    bkf::Rect<int> hotspot = actor.getHotspot();
+    if (DebugControls::dragRect("Hotspot", hotspot))
+        actor.setHotspot(hotspot);
     const std::optional<UseDirection> useDirection = actor.getUseDirection();
     int direction = useDirection.has_value() ? directionToInt(*useDirection) : 0;
     if (ImGui::Combo("Use direction", &direction, Directions, IM_ARRAYSIZE(Directions)))

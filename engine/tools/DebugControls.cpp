@@ -2,6 +2,7 @@
 
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStackGuard.h"
+#include "world/Entity.h"
 
 #include <imgui_stdlib.h>
 
@@ -158,6 +159,35 @@ void DebugControls::createTree(const char* name, HSQOBJECT table)
     }
     ImGui::PopID();
     ImGui::TreePop();
+}
+
+} // namespace bk
+
+namespace bk {
+
+void DebugControls::editPlacement(Entity& entity)
+{
+    glm::vec2 position = entity.getPosition();
+    if (ImGui::DragFloat2("Position", &position.x, 1.0f, 0.0f, 0.0f, "%.3f"))
+        entity.setPosition(position);
+    glm::vec2 usePosition = entity.getUsePosition().value_or(glm::vec2(0.0f, 0.0f));
+    if (ImGui::DragFloat2("Use Position", &usePosition.x, 1.0f, 0.0f, 0.0f, "%.3f"))
+        entity.setUsePosition(usePosition);
+    glm::vec2 offset = entity.getOffset();
+    if (ImGui::DragFloat2("Offset", &offset.x, 1.0f, 0.0f, 0.0f, "%.3f"))
+        entity.setOffset(offset);
+    glm::ivec2 renderOffset = entity.getRenderOffset();
+    if (ImGui::DragInt2("Render Offset", &renderOffset.x, 1.0f, 0, 0, "%d"))
+        entity.setRenderOffset(renderOffset);
+}
+
+bool DebugControls::dragRect(const char* label, bkf::Rect<int>& rect)
+{
+    int corners[4] = {rect.min.x, rect.min.y, rect.max.x, rect.max.y};
+    if (!ImGui::DragInt4(label, corners, 1.0f, 0, 0, "%d"))
+        return false;
+    rect = bkf::Rect<int>({corners[0], corners[1]}, {corners[2], corners[3]});
+    return true;
 }
 
 } // namespace bk

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <bkf/Rect.h>
+
 #include <imgui.h>
 #include <squirrel.h>
 
 namespace bk {
+
+class Entity;
 
 /// Widgets the debug tools share: the item getter of callback combos and the editable tree of a script
 /// table.
@@ -22,6 +26,11 @@ public:
     /// bools and floats in place; nested tables are nested nodes (one level opens per click, so cycles
     /// are harmless). The script VM's stack is left as it was.
     static void createTree(const char* name, HSQOBJECT table);
+
+    /// Drags over an entity's "Position", "Use Position" (present once changed), "Offset" and "Render Offset".
+    static void editPlacement(Entity& entity);
+    /// A four-int drag over a rectangle's minimum and maximum corners; true when it changed.
+    static bool dragRect(const char* label, bkf::Rect<int>& rect);
 };
 
 } // namespace bk

@@ -8,7 +8,10 @@
 #include "tools/DebugControls.h"
 #include "world/Room.h"
 
+#include "services/Logger.h"
+
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
 #include <cstdio>
@@ -31,6 +34,40 @@ void DebugTools::render()
     if (!visible)
         return;
 
+    // Whatever a window's action throws ends the frame of the tools, not the game: the windows and
+    // stacks left open are closed again.
+    const int depth = GImGui->CurrentWindowStack.Size;
+    try
+    {
+        renderWindows();
+    }
+    catch (const std::exception& e)
+    {
+        logError("The debug tools stopped: {}", e.what());
+        recover(depth);
+    }
+    catch (...)
+    {
+        logError("The debug tools stopped: unknown exception");
+        recover(depth);
+    }
+}
+
+void DebugTools::recover(int depth)
+{
+    ImGuiContext& g = *GImGui;
+    while (g.CurrentWindowStack.Size > depth)
+    {
+        ImGui::ErrorCheckEndWindowRecover(nullptr);
+        if (g.CurrentWindow->Flags & ImGuiWindowFlags_ChildWindow)
+            ImGui::EndChild();
+        else
+            ImGui::End();
+    }
+}
+
+void DebugTools::renderWindows()
+{
     ImGui::Begin("Debug");
     m_generalTools.render();
     m_textureTools.render();

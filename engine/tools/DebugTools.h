@@ -56,6 +56,9 @@ public:
     [[nodiscard]] const Plot& getUpdatePlot() const { return m_updatePlot; }
 
 private:
+    void renderWindows();
+    /// Closes what an exception left open, down to `depth` windows.
+    static void recover(int depth);
     void showPerformance();
     static void renderTimes(const char* label, Plot& plot, const std::function<bkf::TimeSpan()>& sample);
     void showRoomTable();

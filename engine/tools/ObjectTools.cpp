@@ -5,6 +5,7 @@
 #include "services/EntityManager.h"
 #include "services/Locator.h"
 #include "services/Util.h"
+#include "tools/DebugControls.h"
 #include "world/Actor.h"
 #include "world/Animation.h"
 #include "world/Object.h"
@@ -169,26 +170,14 @@ void ObjectTools::showProperties(Object& object)
     if (ImGui::DragInt("Z-Order", &zOrder, 1.0f, 0, 0, "%d"))
         object.setZOrder(zOrder);
 
-    glm::vec2 position = object.getPosition();
-    if (ImGui::DragFloat2("Position", &position.x, 1.0f, 0.0f, 0.0f, "%.3f"))
-        object.setPosition(position);
-    glm::vec2 usePosition = object.getUsePosition().value_or(glm::vec2(0.0f, 0.0f));
-    if (ImGui::DragFloat2("Use Position", &usePosition.x, 1.0f, 0.0f, 0.0f, "%.3f"))
-        object.setUsePosition(usePosition);
-    glm::vec2 offset = object.getOffset();
-    if (ImGui::DragFloat2("Offset", &offset.x, 1.0f, 0.0f, 0.0f, "%.3f"))
-        object.setOffset(offset);
-    glm::ivec2 renderOffset = object.getRenderOffset();
-    if (ImGui::DragInt2("Render Offset", &renderOffset.x, 1.0f, 0, 0, "%d"))
-        object.setRenderOffset(renderOffset);
+    DebugControls::editPlacement(object);
 
     bool showHotspot = object.isHotspotVisible();
     if (ImGui::Checkbox("Show hotspot", &showHotspot))
         object.showDebugHotspot(showHotspot);
-    const bkf::Rect<int> hotspot = object.getHotspot();
-    int corners[4] = {hotspot.min.x, hotspot.min.y, hotspot.max.x, hotspot.max.y};
-    if (ImGui::DragInt4("Hotspot", corners, 1.0f, 0, 0, "%d"))
-        object.setHotspot(bkf::Rect<int>({corners[0], corners[1]}, {corners[2], corners[3]}));
+    bkf::Rect<int> hotspot = object.getHotspot();
+    if (DebugControls::dragRect("Hotspot", hotspot))
+        object.setHotspot(hotspot);
     bkf::Color color = object.getColor();
     if (bkf::ImGui::ColorEdit4("Color", &color))
         object.setColor(color);

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -143,6 +144,13 @@ ImGuiID ImGuiFrame::id(const std::string& windowName, const std::vector<IdPart>&
     for (const IdPart& part : path)
         id = hashPart(part, id);
     return id;
+}
+
+std::string ImGuiFrame::childWindowName(const std::string& windowName, const std::vector<IdPart>& path) const
+{
+    char name[16];
+    std::snprintf(name, sizeof(name), "%08X", id(windowName, path));
+    return windowName + "/" + name;
 }
 
 bool ImGuiFrame::open(const std::string& windowName, const std::vector<IdPart>& path, bool isOpen)

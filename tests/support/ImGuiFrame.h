@@ -65,6 +65,8 @@ public:
     /// exist yet.
     bool open(const std::string& windowName, const std::vector<IdPart>& path, bool isOpen = true);
 
+    /// The name of the child window (a list box, a child region) that the item at the path opens.
+    [[nodiscard]] std::string childWindowName(const std::string& windowName, const std::vector<IdPart>& path) const;
     /// Clicks the item (button, checkbox, selectable, header, combo...) in the next frame, as keyboard
     /// navigation does.
     void activate(const std::string& windowName, const std::vector<IdPart>& path);

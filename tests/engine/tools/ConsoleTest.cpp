@@ -359,25 +359,24 @@ TEST_F(ConsoleTest, TheWindowShowsErrorsInRedWithoutTheirMarkAndFilters)
 TEST_F(ConsoleTest, TypingALineAndEnterRunsIt)
 {
     tools.open() = true;
-    ui.frame([&] { tools.render(); });
+    const auto frame = [&] { ui.frame([&] { tools.render(); }); };
+    const auto typeLine = [&](const char* text) {
+        ui.io().AddInputCharactersUTF8(text);
+        frame();
+        ui.io().KeysDown[ImGuiKey_Enter] = true;
+        frame();
+        ui.io().KeysDown[ImGuiKey_Enter] = false;
+        frame();
+    };
+    frame();
     ui.activate("Console", {"Input"});
-    ui.frame([&] { tools.render(); });
-    ui.io().AddInputCharactersUTF8("HELP  ");
-    ui.frame([&] { tools.render(); });
-    ui.io().KeysDown[ImGuiKey_Enter] = true;
-    ui.frame([&] { tools.render(); });
-    ui.io().KeysDown[ImGuiKey_Enter] = false;
-    ui.frame([&] { tools.render(); });
+    frame();
+    typeLine("HELP  ");
     EXPECT_EQ(console().getHistory(), (Lines{"HELP"}));
 
     // an empty line or blanks run nothing
     forget();
-    ui.io().AddInputCharactersUTF8("   ");
-    ui.frame([&] { tools.render(); });
-    ui.io().KeysDown[ImGuiKey_Enter] = true;
-    ui.frame([&] { tools.render(); });
-    ui.io().KeysDown[ImGuiKey_Enter] = false;
-    ui.frame([&] { tools.render(); });
+    typeLine("   ");
     EXPECT_EQ(console().getHistory(), (Lines{"HELP"}));
     EXPECT_TRUE(logged().empty());
 }

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,20 @@ TEST_F(ToolWindowsTest, PreferenceWidgetsStoreTheirValues)
     EXPECT_EQ(tools.getPreferencesTools().getSelectedLang(), 2);
 }
 
+TEST_F(ToolWindowsTest, AnActionThatThrowsEndsOnlyTheToolsFrame)
+{
+    game.engine().getPreferences().subscribe([](const std::string& key) {
+        if (key == bk::PreferenceNames::RetroVerbs)
+            throw std::runtime_error("listener failed");
+    });
+    tools.getSoundTools().open() = true;
+    openHeader("Preferences");
+    click("Debug", {"Preferences", "Retro Verbs"});
+    EXPECT_TRUE(game.host().logHas("error", "The debug tools stopped: listener failed"));
+    frame();
+    EXPECT_TRUE(ui.wasDrawn("Sounds"));
+}
+
 TEST_F(ToolWindowsTest, CameraBoundsResetRemovesThem)
 {
     game.engine().getCamera().setBounds(bkf::Rect<int>({0, 0}, {100, 100}));
@@ -247,6 +262,15 @@ TEST_F(ToolWindowsTest, CostumeListHoldsTheActorsAnimationEntriesAndLoadsOne)
     EXPECT_TRUE(contains(ui.text(), "Actor0Animation.json"));
     EXPECT_FALSE(contains(ui.text(), "Actor1Animation.json"));
     EXPECT_TRUE(contains(ui.text(), "Anim: "));
+
+    const std::string list = ui.childWindowName("General", {"Costume"});
+    ASSERT_TRUE(ui.wasDrawn(list));
+    click(list, {"Actor0GhostAnimation.json"});
+    EXPECT_EQ(actor.getCostume().getPath(), "Actor0GhostAnimation.json");
+    // a file that is no costume is refused and logged; the actor keeps its costume
+    click(list, {"Actor0BrokenAnimation.json"});
+    EXPECT_EQ(actor.getCostume().getPath(), "Actor0GhostAnimation.json");
+    EXPECT_NE(game.host().logText().find("Cannot load the costume Actor0BrokenAnimation.json"), std::string::npos);
 }
 
 TEST_F(ToolWindowsTest, InventoryPopStaysWithinItsRange)

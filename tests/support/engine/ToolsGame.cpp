@@ -38,6 +38,14 @@ EngineTestOptions gameOptions(const ToolsGame::Size& size)
             options.packEntries.push_back(std::move(entry));
         }
     }
+    // two more for the first actor: another costume, and one that is no costume
+    if (size.actors > 0)
+    {
+        for (auto& entry : costume.entries("Actor0GhostAnimation"))
+            if (entry.first.rfind("Actor", 0) == 0)
+                options.packEntries.push_back(std::move(entry));
+        options.packEntries.emplace_back("Actor0BrokenAnimation.json", "not a costume");
+    }
     const auto tone = bktest::makeToneWav(22050, 22050);
     options.packEntries.emplace_back("Hum.wav", std::string(tone.begin(), tone.end()));
     return options;

@@ -58,7 +58,8 @@ public:
 
     /// "Room0", "Room1"...; the first is current.
     std::vector<bk::Room*> rooms;
-    /// "Actor0" (the current actor, in the first room), "Actor1"...; their costume is "<key>Animation".
+    /// "Actor0" (the current actor, in the first room), "Actor1"...; their costume is "<key>Animation". The pack
+    /// also holds "Actor0GhostAnimation.json" and "Actor0BrokenAnimation.json" (no costume).
     std::vector<bk::Actor*> actors;
     /// "Object<room>_<n>" of each room; the first of each room is held by the first actor.
     std::vector<bk::Object*> objects;
