@@ -227,6 +227,44 @@ TEST_F(DebugToolsTest, GlobalsTreeEditsTheScriptValues)
     EXPECT_EQ(game.host().eval("::g.long.len()"), "100");
 }
 
+TEST_F(DebugToolsTest, GlobalsTreeTypedValuesReachTheScript)
+{
+    ASSERT_TRUE(game.host().run("::g <- { count = 3, name = \"old\", ratio = 0.5 }; ::g[7] <- 1"));
+    tools.visible = true;
+    tools.globalsTableOpen() = true;
+    frame(2);
+    ui.open("Globals table", {"Globals"});
+    frame();
+    struct Case
+    {
+        const char* key;
+        const char* typed;
+        const char* expression;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"count", "42", "::g.count", "42"},
+        {"name", "new % name", "::g.name", "new % name"},
+        {"ratio", "2.25", "::g.ratio", "2.25"},
+        {"7", "8", "::g[7]", "8"}, // a key that is no string is written back under the same key
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        // a field activated from the keyboard selects its text: typing replaces it
+        ui.activate("Globals table", {"Globals", "Globals", c.key, ""});
+        frame();
+        ui.io().AddInputCharactersUTF8(c.typed);
+        frame();
+        ui.io().KeysDown[ImGuiKey_Enter] = true;
+        frame();
+        ui.io().KeysDown[ImGuiKey_Enter] = false;
+        frame();
+        EXPECT_EQ(game.host().eval(c.expression), c.value);
+    }
+    EXPECT_EQ(game.host().eval("::g.rawin(\"7\")"), "false");
+}
+
 TEST_F(DebugToolsTest, GlobalsWindowWithoutATableSaysSo)
 {
     game.host().run("::g <- 3");
