@@ -83,6 +83,9 @@ struct SQCallInfo {
     SQInt32 target = 0;
     SQInt32 callCount = 0;
     SQBool isRoot = SQFalse;
+    // The interpreter's: bytes from an instruction of this frame's function to its handler
+    // address, kept while the frame runs in the interpreter loop.
+    SQInteger handlerOffset = 0;
 };
 
 // One active try block.
