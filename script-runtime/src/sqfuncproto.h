@@ -50,7 +50,7 @@ public:
     static SQFunctionProto* Create(SQSharedState* ss, SQInteger ninstructions, SQInteger nliterals,
                                    SQInteger nparameters, SQInteger nfunctions, SQInteger noutervalues,
                                    SQInteger nlineinfos, SQInteger nlocalvarinfos, SQInteger ndefaultparams);
-    void Release() override;
+    void Destroy() override;
 
     // The name of the n-th local live at instruction nop after pushing its value on v's stack;
     // null (nothing pushed) when there is none.

@@ -130,6 +130,58 @@ SQCollectable::~SQCollectable()
         RemoveFromChain(&_sharedstate->_gc_chain, this);
 }
 
+namespace {
+
+// Collectables whose destruction waits until the destructions running on this thread are done.
+struct PendingDestructions {
+    SQCollectable** items = nullptr;
+    SQUnsignedInteger count = 0;
+    SQUnsignedInteger capacity = 0;
+    int depth = 0; // destructions running, nested in one another
+};
+
+thread_local PendingDestructions t_pending;
+
+// Destructions nest this deep (an object freeing what it holds) before further ones wait.
+constexpr int kNestedDestructions = 32;
+
+} // namespace
+
+void SQCollectable::Release()
+{
+    PendingDestructions& p = t_pending;
+    if (p.depth >= kNestedDestructions) {
+        if (p.count == p.capacity) {
+            const SQUnsignedInteger grown = p.capacity ? p.capacity * 2 : 64;
+            p.items = static_cast<SQCollectable**>(
+                SQ_REALLOC(p.items, p.capacity * sizeof(SQCollectable*), grown * sizeof(SQCollectable*)));
+            p.capacity = grown;
+        }
+        _uiRef = 1; // the queue's hold
+        p.items[p.count++] = this;
+        return;
+    }
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(p.depth);
+    Destroy();
+    if (p.depth == 1) {
+        // the outermost destruction: free what waits, last queued first (a chain keeps the queue short)
+        while (p.count > 0) {
+            SQCollectable* c = p.items[--p.count];
+            if (--c->_uiRef == 0)
+                c->Destroy();
+        }
+        if (p.items) {
+            SQ_FREE(p.items, p.capacity * sizeof(SQCollectable*));
+            p.items = nullptr;
+            p.capacity = 0;
+        }
+    }
+}
+
 void SQCollectable::AddToChain(SQCollectable** chain, SQCollectable* c)
 {
     c->_prev = nullptr;
@@ -222,11 +274,9 @@ void SQArray::Extend(const SQArray* a)
 
 void SQArray::Mark(SQCollectable** chain)
 {
-    START_MARK()
     SQUnsignedInteger len = _values.size();
     for (SQUnsignedInteger i = 0; i < len; i++)
         SQSharedState::MarkObject(_values[i], chain);
-    END_MARK()
 }
 
 // ---- closures -----------------------------------------------------------------------------------
@@ -256,7 +306,7 @@ SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef
     return nc;
 }
 
-void SQClosure::Release()
+void SQClosure::Destroy()
 {
     SQFunctionProto* f = _function;
     SQUnsignedInteger size = _CALC_CLOSURE_SIZE(f);
@@ -310,16 +360,14 @@ SQClosure* SQClosure::Clone()
 
 void SQClosure::Mark(SQCollectable** chain)
 {
-    START_MARK()
     if (_base)
-        _base->Mark(chain);
+        SQSharedState::MarkCollectable(_base, chain);
     SQFunctionProto* fp = _function;
-    fp->Mark(chain);
+    SQSharedState::MarkCollectable(fp, chain);
     for (SQInteger i = 0; i < fp->_noutervalues; i++)
         SQSharedState::MarkObject(_outervalues[i], chain);
     for (SQInteger i = 0; i < fp->_ndefaultparams; i++)
         SQSharedState::MarkObject(_defaultparams[i], chain);
-    END_MARK()
 }
 
 void SQClosure::Finalize()
@@ -344,11 +392,9 @@ SQOuter::~SQOuter() = default;
 
 void SQOuter::Mark(SQCollectable** chain)
 {
-    START_MARK()
     // an open outer's slot belongs to the VM stack, which marks it
     if (_valptr == &_value)
         SQSharedState::MarkObject(_value, chain);
-    END_MARK()
 }
 
 SQGenerator::SQGenerator(SQSharedState* ss, SQClosure* closure)
@@ -364,11 +410,9 @@ SQGenerator::~SQGenerator() = default;
 
 void SQGenerator::Mark(SQCollectable** chain)
 {
-    START_MARK()
     for (SQUnsignedInteger i = 0; i < _stack.size(); i++)
         SQSharedState::MarkObject(_stack[i], chain);
     SQSharedState::MarkObject(_closure, chain);
-    END_MARK()
 }
 
 // ---- native closures ----------------------------------------------------------------------------
@@ -411,7 +455,7 @@ SQNativeClosure::~SQNativeClosure()
     SQ_DROP(_env);
 }
 
-void SQNativeClosure::Release()
+void SQNativeClosure::Destroy()
 {
     SQUnsignedInteger size = _CALC_NATVIVECLOSURE_SIZE(_noutervalues);
     for (SQUnsignedInteger i = 0; i < _noutervalues; i++)
@@ -422,10 +466,8 @@ void SQNativeClosure::Release()
 
 void SQNativeClosure::Mark(SQCollectable** chain)
 {
-    START_MARK()
     for (SQUnsignedInteger i = 0; i < _noutervalues; i++)
         SQSharedState::MarkObject(_outervalues[i], chain);
-    END_MARK()
 }
 
 void SQNativeClosure::Finalize()
@@ -455,7 +497,7 @@ SQUserData* SQUserData::Create(SQSharedState* ss, SQInteger size)
     return ud;
 }
 
-void SQUserData::Release()
+void SQUserData::Destroy()
 {
     if (_hook)
         _hook(UserPointer(), _size);
@@ -466,10 +508,8 @@ void SQUserData::Release()
 
 void SQUserData::Mark(SQCollectable** chain)
 {
-    START_MARK()
     if (_delegate)
-        _delegate->Mark(chain);
-    END_MARK()
+        SQSharedState::MarkCollectable(_delegate, chain);
 }
 
 // ---- function prototypes ------------------------------------------------------------------------
@@ -544,7 +584,7 @@ SQFunctionProto* SQFunctionProto::Create(SQSharedState* ss, SQInteger ninstructi
     return f;
 }
 
-void SQFunctionProto::Release()
+void SQFunctionProto::Destroy()
 {
     for (SQInteger i = 0; i < _nliterals; i++)
         _literals[i].~SQObjectPtr();
@@ -563,12 +603,10 @@ void SQFunctionProto::Release()
 
 void SQFunctionProto::Mark(SQCollectable** chain)
 {
-    START_MARK()
     for (SQInteger i = 0; i < _nliterals; i++)
         SQSharedState::MarkObject(_literals[i], chain);
     for (SQInteger i = 0; i < _nfunctions; i++)
         SQSharedState::MarkObject(_functions[i], chain);
-    END_MARK()
 }
 
 void SQFunctionProto::Finalize()

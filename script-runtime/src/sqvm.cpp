@@ -53,7 +53,7 @@ void SQVM::Finalize()
         stack[static_cast<SQUnsignedInteger>(j)].Null();
 }
 
-void SQVM::Release()
+void SQVM::Destroy()
 {
     this->~SQVM();
     SQ_FREE(this, sizeof(SQVM));
@@ -62,7 +62,6 @@ void SQVM::Release()
 #ifndef NO_GARBAGE_COLLECTOR
 void SQVM::Mark(SQCollectable** chain)
 {
-    START_MARK()
     SQSharedState::MarkObject(lastError, chain);
     SQSharedState::MarkObject(errorHandler, chain);
     SQSharedState::MarkObject(debugHookClosure, chain);
@@ -72,7 +71,6 @@ void SQVM::Mark(SQCollectable** chain)
         SQSharedState::MarkObject(stack[i], chain);
     for (SQInteger k = 0; k < callStackSize; k++)
         SQSharedState::MarkObject(callStack[k].closure, chain);
-    END_MARK()
 }
 #endif
 
@@ -127,8 +125,9 @@ void SQVM::CallErrorHandler(SQObjectPtr& error)
             SQInteger& limit;
             SQInteger saved;
             ~LimitGuard() { limit = saved; }
-        } guard{callFrameLimit, callFrameLimit};
+        } frames{callFrameLimit, callFrameLimit}, slots{stackSlotLimit, stackSlotLimit};
         callFrameLimit = MAX_CALL_FRAMES + ERROR_HANDLER_FRAMES;
+        stackSlotLimit = MAX_STACK_SLOTS + ERROR_HANDLER_SLOTS;
         Push(rootTable);
         Push(err);
         Call(handler, 2, top - 2, out, SQFalse);
@@ -145,7 +144,20 @@ bool SQVM::EnterFrame(SQInteger newBase, SQInteger newTop, bool tailCall)
             Raise_Error("stack overflow, cannot resize stack while in a metamethod");
             return false;
         }
-        stack.resize(static_cast<SQUnsignedInteger>(newTop + (MIN_STACK_OVERHEAD << 2)));
+        const SQUnsignedInteger size = static_cast<SQUnsignedInteger>(newTop + (MIN_STACK_OVERHEAD << 2));
+        if (size > static_cast<SQUnsignedInteger>(stackSlotLimit)) {
+            Raise_Error("stack overflow");
+            return false;
+        }
+        // the storage doubles (up to the limit), so that a deep recursion moves the stack a few times only
+        if (size > stack.capacity()) {
+            SQUnsignedInteger room = stack.capacity() * 2;
+            const SQUnsignedInteger most = static_cast<SQUnsignedInteger>(MAX_STACK_SLOTS + ERROR_HANDLER_SLOTS);
+            if (room > most)
+                room = most;
+            stack.reserve(room > size ? room : size);
+        }
+        stack.resize(size);
         RelocateOuters();
     }
     if (!tailCall) {
@@ -331,7 +343,7 @@ bool SQVM::TailCall(SQClosure* closure, SQInteger paramBase, SQInteger nParams)
 
 bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nArgs, SQInteger newBase,
                       SQObjectPtr& retval, SQInt32 target, bool& suspend, bool& tailCall,
-                      bool mayTailCall)
+                      bool calledByScript)
 {
     suspend = false;
     tailCall = false;
@@ -374,21 +386,29 @@ bool SQVM::CallNative(SQNativeClosure* nclosure, SQInteger nArgs, SQInteger newB
         stack[static_cast<SQUnsignedInteger>(newBase)] = nclosure->_env->_obj;
 
     SQInteger ret;
+    bool maySuspend;
     {
         SQDepthGuard depth(nativeCallDepth);
-        bool savedMayTailCall = nativeMayTailCall;
-        nativeMayTailCall = mayTailCall;
+        bool savedCalledByScript = nativeCalledByScript;
+        nativeCalledByScript = calledByScript;
         struct Restore {
             bool& flag;
             bool value;
             ~Restore() { flag = value; }
-        } restore{nativeMayTailCall, savedMayTailCall};
+        } restore{nativeCalledByScript, savedCalledByScript};
+        maySuspend = MaySuspend();
         ret = (nclosure->_function)(this);
     }
 
     if (ret == SQ_TAILCALL_FLAG) {
         tailCall = true;
         return true;
+    }
+    if (ret == SQ_SUSPEND_FLAG && !maySuspend) {
+        // returned without the VM's consent (sq_suspendvm refuses this call): nothing is suspended
+        LeaveFrame();
+        Raise_Error("cannot suspend through native calls/metamethods");
+        return false;
     }
     if (ret == SQ_SUSPEND_FLAG) {
         suspend = true;
@@ -501,7 +521,7 @@ SQInteger SQVM::Suspend()
         Raise_Error("cannot suspend an already suspended vm");
         return SQ_ERROR;
     }
-    if (nativeCallDepth != 2) {
+    if (!MaySuspend()) {
         Raise_Error("cannot suspend through native calls/metamethods");
         return SQ_ERROR;
     }

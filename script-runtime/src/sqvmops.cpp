@@ -515,39 +515,85 @@ bool SQVM::InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key
     return ddel->Get(key, dest);
 }
 
+namespace {
+
+// Whether a delegate after the first one of a chain holds the metamethod (a delegate's own
+// metamethods sit in the delegate after it).
+bool MetaMethodInChain(SQSharedState* ss, SQTable* first, SQMetaMethod mm)
+{
+    SQObjectPtr found;
+    for (SQTable* d = first->_delegate; d; d = d->_delegate) {
+        if (d->Get((*ss->_metamethods)[mm], found))
+            return true;
+    }
+    return false;
+}
+
+// The delegates of a chain but its last one, nearest first, each held.
+void ChainBeforeLast(SQTable* first, sqvector<SQObjectPtr>& chain)
+{
+    for (SQTable* d = first; d->_delegate; d = d->_delegate)
+        chain.push_back(SQObjectPtr(d));
+}
+
+} // namespace
+
+SQInteger SQVM::MetaGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
+{
+    SQObjectPtr closure;
+    if (_delegable(self)->GetMetaMethod(this, MT_GET, closure)) {
+        Push(self);
+        Push(key);
+        SQObjectPtr out;
+        if (CallMetaMethod(closure, MT_GET, 2, out)) {
+            dest = out;
+            return FALLBACK_OK;
+        }
+        if (sq_type(lastError) != OT_NULL)
+            return FALLBACK_ERROR;
+    }
+    return FALLBACK_NO_MATCH;
+}
+
+// A lookup in a delegate falls back on the delegate's own delegate, and so on down the chain. The
+// steps are taken level by level rather than by recursion, so that a chain of any length needs no
+// native stack: first the plain lookups down the chain, then, from the last delegate back up,
+// each delegate's default delegate and `_get`, as each level's lookup would do once the deeper
+// ones have failed.
 SQInteger SQVM::FallBackGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest)
 {
     switch (sq_type(self)) {
     case OT_TABLE:
-    case OT_USERDATA:
-        if (_delegable(self)->_delegate) {
-            SQObjectPtr del(_delegable(self)->_delegate);
-            if (Get(del, key, dest, GET_FLAG_DO_NOT_RAISE_ERROR, NO_FALLBACK_INDEX))
-                return FALLBACK_OK;
-        }
-        else {
+    case OT_USERDATA: {
+        SQTable* first = _delegable(self)->_delegate;
+        if (!first)
             return FALLBACK_NO_MATCH;
-        }
-        /* fallthrough */
-    case OT_INSTANCE: {
-        SQObjectPtr closure;
-        if (_delegable(self)->GetMetaMethod(this, MT_GET, closure)) {
-            Push(self);
-            Push(key);
-            SQObjectPtr out;
-            if (CallMetaMethod(closure, MT_GET, 2, out)) {
-                dest = out;
+        SQTable* last = first;
+        for (SQTable* d = first; d; d = d->_delegate) {
+            if (d->Get(key, dest))
                 return FALLBACK_OK;
-            }
-            if (sq_type(lastError) != OT_NULL)
-                return FALLBACK_ERROR;
+            last = d;
         }
-        break;
+        if (InvokeDefaultDelegate(SQObjectPtr(last), key, dest))
+            return FALLBACK_OK;
+        // every delegate is a table: their default delegates are the one just asked, so only
+        // their `_get` metamethods can answer now
+        if (MetaMethodInChain(_ss(this), first, MT_GET)) {
+            sqvector<SQObjectPtr> chain;
+            ChainBeforeLast(first, chain);
+            for (SQUnsignedInteger n = chain.size(); n-- > 0;) {
+                const SQInteger r = MetaGet(chain[n], key, dest);
+                if (r == FALLBACK_OK || (r == FALLBACK_NO_MATCH && InvokeDefaultDelegate(chain[n], key, dest)))
+                    return FALLBACK_OK;
+            }
+        }
+        return MetaGet(self, key, dest);
     }
+    case OT_INSTANCE:
+        return MetaGet(self, key, dest);
     default:
-        break;
+        return FALLBACK_NO_MATCH;
     }
-    return FALLBACK_NO_MATCH;
 }
 
 bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, SQInteger selfidx)
@@ -591,35 +637,56 @@ bool SQVM::Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPt
     return false;
 }
 
+SQInteger SQVM::MetaSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val)
+{
+    SQObjectPtr closure;
+    if (_delegable(self)->GetMetaMethod(this, MT_SET, closure)) {
+        Push(self);
+        Push(key);
+        Push(val);
+        SQObjectPtr t;
+        if (CallMetaMethod(closure, MT_SET, 3, t))
+            return FALLBACK_OK;
+        if (sq_type(lastError) != OT_NULL)
+            return FALLBACK_ERROR;
+    }
+    return FALLBACK_NO_MATCH;
+}
+
+// A store through a table's delegates, level by level like FallBackGet: first the stores of an
+// existing key down the chain, then, from the last delegate back up, each delegate's `_set`, a
+// delegate without one failing with the index error as its own store would.
 SQInteger SQVM::FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val)
 {
     switch (sq_type(self)) {
-    case OT_TABLE:
-        if (_table(self)->_delegate) {
-            SQObjectPtr del(_table(self)->_delegate);
-            if (Set(del, key, val, NO_FALLBACK_INDEX))
-                return FALLBACK_OK;
+    case OT_TABLE: {
+        SQTable* first = _table(self)->_delegate;
+        if (first) {
+            for (SQTable* d = first; d; d = d->_delegate) {
+                if (d->Set(key, val))
+                    return FALLBACK_OK;
+            }
+            Raise_IdxError(key); // the last delegate has no `_set`
+            if (MetaMethodInChain(_ss(this), first, MT_SET)) {
+                sqvector<SQObjectPtr> chain;
+                ChainBeforeLast(first, chain);
+                for (SQUnsignedInteger n = chain.size(); n-- > 0;) {
+                    const SQInteger r = MetaSet(chain[n], key, val);
+                    if (r == FALLBACK_OK)
+                        return FALLBACK_OK;
+                    if (r == FALLBACK_NO_MATCH)
+                        Raise_IdxError(key);
+                }
+            }
         }
-        /* fallthrough */
+        return MetaSet(self, key, val);
+    }
     case OT_INSTANCE:
-    case OT_USERDATA: {
-        SQObjectPtr closure;
-        if (_delegable(self)->GetMetaMethod(this, MT_SET, closure)) {
-            Push(self);
-            Push(key);
-            Push(val);
-            SQObjectPtr t;
-            if (CallMetaMethod(closure, MT_SET, 3, t))
-                return FALLBACK_OK;
-            if (sq_type(lastError) != OT_NULL)
-                return FALLBACK_ERROR;
-        }
-        break;
-    }
+    case OT_USERDATA:
+        return MetaSet(self, key, val);
     default:
-        break;
+        return FALLBACK_NO_MATCH;
     }
-    return FALLBACK_NO_MATCH;
 }
 
 bool SQVM::NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic)
