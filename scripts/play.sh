@@ -9,9 +9,8 @@ cd "$(dirname "$0")/.."
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build --target brelk_sample
-if ! cmake --build build --target brelk; then
-  echo "play.sh: the program brelk could not be built" >&2
+if ! cmake --build build --target brelk brelk_sample; then
+  echo "play.sh: the program brelk or the sample game's packs could not be built" >&2
   exit 1
 fi
 cd build/sample

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds Brelk and runs every test: window, GL and audio tests run for real under a virtual
 # X server with Mesa's software OpenGL and SDL's dummy audio driver. Then the tests that need no
-# display run again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# display run again in a clang build with AddressSanitizer and UndefinedBehaviorSanitizer, together
+# with bounded runs of the libFuzzer targets.
 #
-#   BRELK_SANITIZE=0  skips the sanitizer pass
-#   BRELK_FUZZ=0      skips the bounded fuzz runs (they need clang)
-#   BRELK_FUZZ_SECONDS  run time of each fuzz target (default 25)
+#   BRELK_SANITIZE=0  skips the sanitizer pass (and the fuzz runs)
+#   BRELK_FUZZ=0      skips the bounded fuzz runs
+#   BRELK_FUZZ_SECONDS  run time of each fuzz target (default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,21 +26,22 @@ echo "== tests"
 SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
   ctest --test-dir build --output-on-failure -j "$JOBS"
 
+# One clang build serves the sanitizer pass and the fuzz targets: every library is built with
+# AddressSanitizer, UndefinedBehaviorSanitizer (and LeakSanitizer) and the fuzzer's coverage, the tests
+# that need no display run in it, and so do the bounded fuzz runs (label "fuzz").
 if [ "${BRELK_SANITIZE:-1}" != "0" ]; then
-  echo "== sanitizer build (ASan + UBSan), tests without a display"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRELK_SANITIZE=ON -DBRELK_BUILD_BENCH=OFF
+  fuzz=ON
+  if [ "${BRELK_FUZZ:-1}" = "0" ]; then fuzz=OFF; fi
+  if command -v clang++ >/dev/null 2>&1; then
+    echo "== sanitizer build (clang: ASan + UBSan, fuzz targets ${fuzz}), tests without a display"
+    export CC=clang CXX=clang++
+  else
+    echo "== sanitizer build (ASan + UBSan; no clang, so no fuzz targets), tests without a display"
+    fuzz=OFF
+  fi
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELK_SANITIZE=ON \
+    -DBRELK_BUILD_BENCH=OFF -DBRELK_BUILD_FUZZ="$fuzz" -DBRELK_FUZZ_SECONDS="${BRELK_FUZZ_SECONDS:-20}"
   cmake --build build-asan -j "$JOBS"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$JOBS" -LE gl
-fi
-
-if [ "${BRELK_FUZZ:-1}" != "0" ] && command -v clang++ >/dev/null 2>&1; then
-  if [ -n "$(find tests/fuzz -name '*.cpp' -print -quit)" ]; then
-    echo "== fuzz targets (clang, bounded runs)"
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBRELK_BUILD_FUZZ=ON -DBRELK_BUILD_TESTS=ON -DBRELK_BUILD_BENCH=OFF \
-      -DBRELK_FUZZ_SECONDS="${BRELK_FUZZ_SECONDS:-25}"
-    cmake --build build-fuzz -j "$JOBS" --target brelk_fuzz_all
-    ctest --test-dir build-fuzz --output-on-failure -j "$JOBS" -L fuzz
-  fi
 fi

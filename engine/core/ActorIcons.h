@@ -3,6 +3,7 @@
 #include "core/ActorIconSlot.h"
 #include "core/ActorSlotSelectableMode.h"
 
+#include <bkf/Color.h>
 #include <bkf/Drawable.h>
 #include <bkf/StopWatch.h>
 #include <bkf/TimeSpan.h>
@@ -10,6 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <string>
 
 namespace bk {
 
@@ -39,10 +41,30 @@ public:
     [[nodiscard]] bool getVisible() const { return m_visible; }
     /// The column is open under the mouse.
     [[nodiscard]] bool isMouseOver() const { return m_isInside; }
+    /// Opening progress, 0 to 1.
+    [[nodiscard]] float getPosition() const { return m_position; }
+
+    /// 1 plus the selectable slots holding an actor other than the current one.
+    [[nodiscard]] int getIconsNum() const;
+    /// The centre y of icon i: i x 60 + 31, times the opening progress while open.
+    [[nodiscard]] float getOffsetY(int i) const;
+    /// The slot holding the current actor, -1 for none.
+    [[nodiscard]] int getCurrentActorIndex() const;
+    /// Selectable, holding an actor that is in a room other than "Void".
+    [[nodiscard]] static bool isSelectable(const ActorIconSlot& slot);
 
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
 
 private:
+    /// A qualifying actor below the current one.
+    [[nodiscard]] bool hasIcon(const ActorIconSlot& slot) const;
+    void updateHover();
+    void updateClick();
+    /// The icon of the slot's actor with its slot's colours.
+    void drawActorIcon(bkf::RenderTarget& target, int slot, const glm::vec2& pos, float alpha) const;
+    void drawActorIcon(bkf::RenderTarget& target, const std::string& icon, const bkf::Color& backColor,
+                       const bkf::Color& frameColor, const glm::vec2& pos, float alpha) const;
+
     Engine* m_pEngine{nullptr};
     std::array<ActorIconSlot, 6>& m_actorsIconSlots;
     Hud& m_hud;

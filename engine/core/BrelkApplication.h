@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/EventHandler.h"
+
 #include <bkf/Application.h>
 
 #include <functional>
@@ -18,6 +20,11 @@ class BrelkApplication final : public bkf::Application
 public:
     BrelkApplication();
     ~BrelkApplication() override;
+
+    /// The whole program: runs an application (`prepare` may set it up first, e.g. its clock) and,
+    /// however it ends, releases the debug tools, the engine, the script engine, the services and the
+    /// application in this order. Returns the exit status: 0, 1 after an error, 2 after an unknown one.
+    static int runProgram(const std::function<void(BrelkApplication&)>& prepare = {});
 
     /// Shows an error box (title, message); the default is the platform's warning box, or nothing
     /// when the environment variable BRELK_NO_MESSAGE_BOX is set. Tests replace it.
@@ -41,6 +48,7 @@ private:
     Engine* m_pEngine{nullptr};
     bool m_booted{false};
     std::unique_ptr<DebugTools> m_pDebugTools;
+    EventHandler m_events;
 };
 
 } // namespace bk

@@ -11,6 +11,8 @@ struct DebugFeatures
     static inline bool showCursorPosition{false};
     /// The sentence line adds the hovered entity's key.
     static inline bool showHoveredObject{false};
+    /// Texts built while it is on draw their bounds too.
+    static inline bool showTextBounds{false};
     /// Duration of the last engine update.
     static inline bkf::TimeSpan _updateTime;
     /// Duration of the last rendered frame.

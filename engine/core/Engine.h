@@ -243,6 +243,8 @@ public:
     float noiseThreshold{1.0f};
 
     struct Impl;
+    /// The private state, for the engine's own sources and tests.
+    [[nodiscard]] Impl& getImpl();
 
 private:
     std::unique_ptr<Impl> m_pImpl;

@@ -6,6 +6,7 @@
 
 #include <bkf/Drawable.h>
 #include <bkf/Rect.h>
+#include <bkf/Shader.h>
 #include <bkf/TimeSpan.h>
 
 #include <glm/vec2.hpp>
@@ -77,6 +78,12 @@ public:
 
     /// The verb's sprite name: its image, "_retro" with retro verbs, "_" and the language.
     [[nodiscard]] static std::string getVerbName(const Verb& verb);
+    /// The centre of the button showing the verb with that id, in the 1280 x 720 screen with y
+    /// upward; (0, 720) when the current slot has no such verb or its frame is missing.
+    [[nodiscard]] glm::vec2 findScreenPosition(int verbId) const;
+    /// The id of the verb drawn highlighted: the override or current verb's, the hovered entity's
+    /// default verb instead of walk to, else the verb of the button under the mouse.
+    [[nodiscard]] int getHighlightedVerbId() const;
 
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
 
@@ -97,6 +104,12 @@ private:
     int m_fadeState{0};
     float m_alpha{1.0f};
     bool m_visible{true};
+    ResourceManager* m_pResourceManager{nullptr};
+    /// Compiled on the first draw.
+    mutable bkf::Shader m_verbShader;
+    mutable bool m_verbShaderLoaded{false};
+    /// The sprite name being looked up (kept to draw without allocating).
+    mutable std::string m_frameName;
 };
 
 } // namespace bk

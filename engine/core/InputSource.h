@@ -26,6 +26,12 @@ public:
     [[nodiscard]] virtual glm::ivec2 getTargetSize() const = 0;
     /// That target's current view.
     [[nodiscard]] virtual bkf::View getTargetView() const = 0;
+
+    /// The button is down and the debug UI leaves the mouse to the game.
+    [[nodiscard]] bool isButtonDown(bkf::Mouse::Button button) const
+    {
+        return !wantsMouse() && isMouseButtonPressed(button);
+    }
 };
 
 } // namespace bk

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "world/SpriteSheet.h"
+
 #include <bkf/Drawable.h>
+#include <bkf/Rect.h>
 #include <bkf/TimeSpan.h>
 
 #include <glm/vec2.hpp>
+
+#include <array>
+#include <string>
 
 namespace bk {
 
@@ -20,7 +26,8 @@ public:
     Inventory();
     ~Inventory() override;
 
-    /// Loads the sheets and works out the slot geometry.
+    /// Loads "GameSheet" and "InventoryItems" (a sheet that cannot be read stays empty, logged) and
+    /// works out the slot geometry.
     void setTextureManager(ResourceManager* pResourceManager);
 
     void setCurrentActor(Actor* pActor) { m_pActor = pActor; }
@@ -39,9 +46,32 @@ public:
     /// Finds the hovered object and scrolls on a click on an arrow; true when it scrolled.
     bool update(const bkf::TimeSpan& elapsed);
 
+    /// The current actor's inventory is scrolled down.
+    [[nodiscard]] bool hasUpArrow() const;
+    /// More objects follow the eight shown.
+    [[nodiscard]] bool hasDownArrow() const;
+    /// The centre of the slot showing the object (y downward); (0, 0) when it is not shown.
+    [[nodiscard]] glm::vec2 getPosition(const Object* pObject) const;
+
+    /// The slots (centre as first corner, centre + size as second), the arrows (corners).
+    [[nodiscard]] const std::array<bkf::Rect<float>, 8>& getSlotRects() const { return m_slotRects; }
+    [[nodiscard]] const bkf::Rect<float>& getArrowUpRect() const { return m_arrowUpRect; }
+    [[nodiscard]] const bkf::Rect<float>& getArrowDownRect() const { return m_arrowDownRect; }
+    [[nodiscard]] float getJiggleAngle() const { return m_jiggleAngle; }
+
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
 
 private:
+    /// The actor's scroll offset in rows (reset by the actor when too few objects remain).
+    [[nodiscard]] int getOffset() const;
+    void drawArrow(bkf::RenderTarget& target, const std::string& frame, const bkf::Rect<float>& rect,
+                   const VerbUiColors& colors) const;
+
+    SpriteSheet m_gameSheet;
+    SpriteSheet m_inventoryItems;
+    std::array<bkf::Rect<float>, 8> m_slotRects{};
+    bkf::Rect<float> m_arrowUpRect;
+    bkf::Rect<float> m_arrowDownRect;
     Object* m_pHoveredObject{nullptr};
     glm::vec2 m_mousePos{0.0f, 0.0f};
     float m_jiggleAngle{0.0f};
@@ -50,6 +80,7 @@ private:
     const VerbUiColors* m_pVerbUiColors{nullptr};
     float m_alpha{1.0f};
     bool m_mouseWasDown{false};
+    ResourceManager* m_pResourceManager{nullptr};
 };
 
 } // namespace bk

@@ -27,7 +27,33 @@ int readInt(const std::string& text)
     return static_cast<int>(value);
 }
 
+/// A new node with one field set.
+template <typename Node, typename Value>
+std::unique_ptr<Ast::Expression> makeNode(Value Node::*field, Value value)
+{
+    auto node = std::make_unique<Node>();
+    (*node).*field = std::move(value);
+    return node;
+}
+
 } // namespace
+
+float VornParser::readPause(const Token& operand)
+{
+    const float time = std::strtof(m_reader.readText(operand).c_str(), nullptr);
+    if (std::isnan(time))
+    {
+        logWarn("A pause of {} seconds reads as 0{}", time, where(operand));
+        return 0;
+    }
+    if (time < 0 || time > MaxPauseSeconds)
+    {
+        const float clamped = time < 0 ? 0.f : MaxPauseSeconds;
+        logWarn("A pause of {} seconds reads as {}{}", time, clamped, where(operand));
+        return clamped;
+    }
+    return time;
+}
 
 VornParser::VornParser(VornTokenReader& reader) : m_reader(reader), m_it(reader.begin()) {}
 
@@ -132,72 +158,36 @@ std::unique_ptr<Ast::Expression> VornParser::parseInstructionExpression()
 {
     const Token wordToken = consume();
     const std::string word = m_reader.readText(wordToken);
-    const auto optionalIdentifier = [this]() -> std::optional<std::string> {
-        if (m_it->id != TokenId::Identifier)
+    // an optional operand is taken only when the next token is of its kind, whatever line it is on
+    const auto optionalOperand = [this](TokenId id) -> std::optional<std::string> {
+        if (m_it->id != id)
             return std::nullopt;
         return m_reader.readText(consume());
     };
+    const auto operandText = [&](TokenId id) { return optionalOperand(id).value_or(""); };
 
     if (word == "shutup")
         return std::make_unique<Ast::Shutup>();
     if (word == "pause")
-    {
-        const Token operand = consume();
-        float time = std::strtof(m_reader.readText(operand).c_str(), nullptr);
-        if (std::isnan(time))
-        {
-            logWarn("A pause of {} seconds reads as 0{}", time, where(operand));
-            time = 0;
-        }
-        else if (time < 0 || time > MaxPauseSeconds)
-        {
-            const float clamped = time < 0 ? 0.f : MaxPauseSeconds;
-            logWarn("A pause of {} seconds reads as {}{}", time, clamped, where(operand));
-            time = clamped;
-        }
-        auto pause = std::make_unique<Ast::Pause>();
-        pause->time = time;
-        return pause;
-    }
+        return makeNode(&Ast::Pause::time, readPause(consume()));
     if (word == "waitfor")
-    {
-        auto waitFor = std::make_unique<Ast::WaitFor>();
-        waitFor->actor = optionalIdentifier().value_or("");
-        return waitFor;
-    }
+        return makeNode(&Ast::WaitFor::actor, operandText(TokenId::Identifier));
     if (word == "parrot")
     {
-        auto parrot = std::make_unique<Ast::Parrot>();
-        const auto operand = optionalIdentifier();
-        parrot->active = !operand || *operand == "yes";
-        return parrot;
+        const auto operand = optionalOperand(TokenId::Identifier);
+        return makeNode(&Ast::Parrot::active, !operand || *operand == "yes");
     }
     if (word == "dialog")
-    {
-        auto dialog = std::make_unique<Ast::Dialog>();
-        dialog->actor = optionalIdentifier().value_or("");
-        return dialog;
-    }
+        return makeNode(&Ast::Dialog::actor, operandText(TokenId::Identifier));
     if (word == "override")
-    {
-        auto override = std::make_unique<Ast::Override>();
-        override->label = optionalIdentifier().value_or("");
-        return override;
-    }
+        return makeNode(&Ast::Override::label, operandText(TokenId::Identifier));
     if (word == "allowobjects")
     {
-        auto allowObjects = std::make_unique<Ast::AllowObjects>();
-        const auto operand = optionalIdentifier();
-        allowObjects->allow = !operand || *operand == "YES";
-        return allowObjects;
+        const auto operand = optionalOperand(TokenId::Identifier);
+        return makeNode(&Ast::AllowObjects::allow, !operand || *operand == "YES");
     }
     if (word == "limit")
-    {
-        auto limit = std::make_unique<Ast::Limit>();
-        if (m_it->id == TokenId::Number)
-            limit->max = readInt(m_reader.readText(consume()));
-        return limit;
-    }
+        return makeNode(&Ast::Limit::max, readInt(operandText(TokenId::Number)));
     fail("Unknown instruction: " + word, wordToken);
 }
 

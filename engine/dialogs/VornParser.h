@@ -33,6 +33,8 @@ private:
 
     /// Whether the tokens from the current one on have exactly these kinds; consumes nothing.
     bool match(std::initializer_list<TokenId> ids) const;
+    /// A pause's seconds: NaN reads as 0, the rest is held to 0 to a day (with a warning).
+    float readPause(const Token& operand);
     /// Takes the current token and advances.
     Token consume();
     /// A token's text without its first and last byte (quotes, brackets).

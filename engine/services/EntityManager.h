@@ -1,6 +1,23 @@
 #pragma once
 
+#include <squirrel.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace bk {
+
+class Actor;
+class Entity;
+class Light;
+class Object;
+class Room;
+class Sound;
+class SoundDefinition;
+class SoundId;
+class ThreadBase;
 
 /// A range of ids that tells the kind of an object by its number alone.
 struct IdRange
@@ -8,7 +25,8 @@ struct IdRange
     int first; ///< the id of the first object of the kind
     int last;  ///< the highest id the lookups accept for the kind
 
-    constexpr bool contains(int id) const { return id >= first && id <= last; }
+    /// Takes script integers (64 bits) as they are, so that no larger number passes for an id.
+    constexpr bool contains(std::int64_t id) const { return id >= first && id <= last; }
 };
 
 /// Hands out the ids of the engine objects scripts see, one counter per kind, and maps ids, script
@@ -37,6 +55,45 @@ public:
     int newCallbackId() { return take(CallbackIdBase, callbackCounter); }
     /// Taken once by every thread record (script threads, cutscenes, room-trigger threads).
     int newThreadId() { return take(ThreadIds.first, threadCounter); }
+
+    // Lookups. Every result pointer is non-owning; null means that nothing matched. Each walks the
+    // lists of the objects' owners (no index), and each leaves the VM stack as it found it.
+
+    /// A sound definition of the sound manager, else one of its 32 playing sounds, with that id; null
+    /// outside 200000..299999.
+    // Lookups by id: null outside the kind's range and when no object in its owner's list has the id.
+    [[nodiscard]] Actor* getActorFromId(int id) const;
+    [[nodiscard]] Room* getRoomFromId(int id) const;
+    /// Searches the current room first, then every room in the engine's order.
+    [[nodiscard]] Object* getObjectFromId(int id) const;
+    [[nodiscard]] ThreadBase* getThreadFromId(int id) const;
+    /// The running cutscene when its coroutine is the VM, else the first thread running on it.
+    [[nodiscard]] ThreadBase* getThreadFromVm(HSQUIRRELVM vm) const;
+    /// Dispatches the id by range (actor, room, light, object, sound) and casts the object found to T
+    /// (Entity, Actor, Object, Room, SoundId or Light); an object of another kind gives null.
+    template <typename T>
+    [[nodiscard]] T* getScriptObjectFromId(int id) const;
+
+    // Lookups from the table at a stack index, through its raw integer "_id"; the stack is left as found.
+    [[nodiscard]] Entity* getEntity(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] Actor* getActor(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] Object* getObject(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] Room* getRoom(HSQUIRRELVM vm, SQInteger index) const;
+    [[nodiscard]] SoundId* getSound(HSQUIRRELVM vm, SQInteger index) const;
+    /// False (and a null light) when the script passed the integer 0; otherwise true with the light of
+    /// the table's "_id", which is null when there is none.
+    bool tryGetLight(HSQUIRRELVM vm, SQInteger index, Light*& light) const;
+
+    [[nodiscard]] Sound* getSoundFromId(int id) const;
+    /// The definition whose id the table at the stack index carries in its raw "_id" (an integer in
+    /// the sound range); empty otherwise.
+    [[nodiscard]] std::shared_ptr<SoundDefinition> getSoundDefinition(HSQUIRRELVM vm, SQInteger index) const;
+    /// The same for the value of the root-table slot of that name (an ordinary lookup).
+    [[nodiscard]] std::shared_ptr<SoundDefinition> getSoundDefinition(HSQUIRRELVM vm, const std::string& name) const;
+
+    /// The integer in the raw "_id" slot of the table at the stack index; nothing when the value is no
+    /// table or its "_id" is missing or no integer (a float, bool, string or null "_id" does not count).
+    [[nodiscard]] static std::optional<SQInteger> getScriptId(HSQUIRRELVM vm, SQInteger index);
 
     int actorCounter{0};
     int roomCounter{0};

@@ -31,18 +31,6 @@ int readInt(const std::string& text, std::size_t start)
     return saturateToInt(std::strtol(text.c_str() + start, nullptr, 10));
 }
 
-/// A float truncated toward zero and saturated to the int range; NaN gives 0.
-int truncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
-
 template <typename String>
 void replaceAllIn(String& text, const String& from, const String& to)
 {
@@ -62,15 +50,36 @@ void replaceAllIn(String& text, const String& from, const String& to)
         text = std::move(result);
         return;
     }
-    std::size_t position = 0;
-    while ((position = text.find(from, position)) != String::npos)
+    // built in one pass into a new text: replacing in place would move the rest at every hit
+    std::size_t position = text.find(from);
+    if (position == String::npos)
+        return;
+    String result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    for (; position != String::npos; position = text.find(from, copied))
     {
-        text.replace(position, from.size(), to);
-        position += to.size();
+        result.append(text, copied, position - copied);
+        result += to;
+        copied = position + from.size();
     }
+    result.append(text, copied, String::npos);
+    text = std::move(result);
 }
 
 } // namespace
+
+/// A float truncated toward zero and saturated to the int range; NaN gives 0.
+int truncateToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
 
 std::string str_toupper(std::string text)
 {

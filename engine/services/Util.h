@@ -67,6 +67,9 @@ bool decodeUtf8(std::string_view text, std::wstring& out);
 /// "DIR_FRONT", "DIR_LEFT", "DIR_BACK", "DIR_RIGHT"; any other text FRONT.
 [[nodiscard]] UseDirection toDirection(const std::string& text);
 
+/// A float truncated toward zero and saturated to the int range; NaN gives 0.
+[[nodiscard]] int truncateToInt(float value);
+
 /// "{x,y}" as floats; std::out_of_range for the empty text.
 [[nodiscard]] glm::vec2 parsePos(const std::string& text);
 /// Appends the points of "{x,y};{x,y};...;{x,y}"; the empty text appends nothing; a text that does not

@@ -53,14 +53,14 @@ function start(newGame)
     enterWorkshop()
 }
 
-// The end, after the ferry leaves: thanks, then back to the start screen.
+// The end, after the ferry leaves: the title picture again, with thanks. The player leaves through the
+// options (Escape or the gear) with Quit.
 function theEnd()
 {
     g.finished = true
+    cameraInRoom(StartScreen)
     local thanks = createTextObject("UIFontLarge", translate("@20900"), ALIGN_CENTER)
     objectScreenSpace(thanks, 1)
-    objectAt(thanks, 640, 360)
-    breaktime(4.0)
-    deleteObject(thanks)
-    cameraInRoom(StartScreen)
+    objectAt(thanks, 640, 600)
+    roomFade(FADE_IN, 1.0)
 }

@@ -1,8 +1,9 @@
 // The Lamplighter's Errand: a small sample game for the Brelk engine.
 // Defines.nut runs first at boot: the game's state, colours and helpers used by every room.
 
-// Everything that changes during play lives in this one table, so that savegames keep it.
+// Everything that changes during play lives in this one table: savegames keep the table "g".
 g <- {
+    easy_mode = false
     oilcanTaken = false
     winchOiled = false
     doorOpen = false

@@ -88,7 +88,7 @@ function oilTheWinch()
         g.winchOiled = true
         objectState(winch, 2)
         objectState(gangway, 1)
-        removeInventory(Workshop.oilcan)
+        removeInventory(oilcan)
         say(wren, "@20104")
         say(odo, "@20232")
     })

@@ -8,6 +8,7 @@ Workshop <- {
     {
         inputVerbs(ON)
         objectState(workshopDoor, g.doorOpen ? 1 : 0)
+        workshopDoor.flags = g.doorOpen ? DOOR_RIGHT : 0
         loopObjectSound(clockTick, workshopClock, -1, 0.5)
         loopObjectState(workshopClock, 0)
     }

@@ -317,6 +317,8 @@ SQUIRREL_API void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK 
 SQUIRREL_API SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQChar* sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize);
 SQUIRREL_API SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo* fi);
+// The function of the script closure at a stack index, as sq_getfunctioninfo gives it for a frame.
+SQUIRREL_API SQRESULT sq_getclosurefunctioninfo(HSQUIRRELVM v, SQInteger idx, SQFunctionInfo* fi);
 SQUIRREL_API SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger* nparams,
                                         SQUnsignedInteger* nfreevars);
 SQUIRREL_API SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx);

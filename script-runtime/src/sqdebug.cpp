@@ -9,22 +9,42 @@
 #include "sqstring.h"
 #include "sqvm.h"
 
+namespace {
+
+void fillFunctionInfo(const SQObjectPtr& closure, SQFunctionInfo* fi)
+{
+    SQFunctionProto* func = _closure(closure)->_function;
+    fi->funcid = func;
+    fi->name = sq_type(func->_name) == OT_STRING ? _stringval(func->_name) : "unknown";
+    fi->source = sq_type(func->_sourcename) == OT_STRING ? _stringval(func->_sourcename) : "unknown";
+    fi->line = func->_nlineinfos > 0 ? func->_lineinfos[0]._line : 0;
+}
+
+} // namespace
+
 SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo* fi)
 {
     SQInteger cssize = v->callStackSize;
     if (level >= 0 && cssize > level) {
         SQVM::CallInfo& ci = v->callStack[cssize - level - 1];
         if (sq_isclosure(ci.closure)) {
-            SQFunctionProto* func = _closure(ci.closure)->_function;
-            fi->funcid = func;
-            fi->name = sq_type(func->_name) == OT_STRING ? _stringval(func->_name) : "unknown";
-            fi->source = sq_type(func->_sourcename) == OT_STRING ? _stringval(func->_sourcename) : "unknown";
-            fi->line = func->_nlineinfos > 0 ? func->_lineinfos[0]._line : 0;
+            fillFunctionInfo(ci.closure, fi);
             return SQ_OK;
         }
     }
     v->Raise_Error("the object is not a closure");
     return SQ_ERROR;
+}
+
+SQRESULT sq_getclosurefunctioninfo(HSQUIRRELVM v, SQInteger idx, SQFunctionInfo* fi)
+{
+    const SQObjectPtr& o = stack_get(v, idx);
+    if (!sq_isclosure(o)) {
+        v->Raise_Error("the object is not a closure");
+        return SQ_ERROR;
+    }
+    fillFunctionInfo(o, fi);
+    return SQ_OK;
 }
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos* si)

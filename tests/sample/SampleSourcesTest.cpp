@@ -4,6 +4,8 @@
 
 #include "ScriptTestHost.h"
 
+#include <bkf/FntFont.h>
+#include <bkf/Image.h>
 #include <bkf/Json.h>
 #include <bkf/QZPackValue.h>
 
@@ -209,6 +211,60 @@ TEST(SampleSources, EveryFrameTheEngineNamesIsInItsSheet)
     }
     EXPECT_TRUE(fs::exists(Assets / "art" / "HelpScreen_bg"));
     EXPECT_TRUE(fs::exists(Assets / "art" / "HelpScreen_16_en"));
+}
+
+TEST(SampleSources, EverySheetFrameLiesInsideItsDecodedImage)
+{
+    int sheets = 0;
+    for (const auto& json : sourcesEndingIn(Assets / "art", ".json"))
+    {
+        SCOPED_TRACE(json.filename().string());
+        const std::string sheet = json.stem().string();
+        const std::string png = readText(Assets / "art" / (sheet + ".png"));
+        bkf::Image image;
+        ASSERT_TRUE(image.loadFromMemory(png.data(), png.size()));
+        const bkf::QZPackValue frames = bkf::Json::parse(readText(json))["frames"];
+        for (const auto& item : bkf::detail::HashIterator(frames))
+        {
+            const bkf::QZPackValue f = item.value()["frame"];
+            EXPECT_GE(f["x"].getInt(), 0) << item.key();
+            EXPECT_GE(f["y"].getInt(), 0) << item.key();
+            EXPECT_GT(f["w"].getInt(), 0) << item.key();
+            EXPECT_LE(f["x"].getInt() + f["w"].getInt(), static_cast<int>(image.getSize().x)) << item.key();
+            EXPECT_LE(f["y"].getInt() + f["h"].getInt(), static_cast<int>(image.getSize().y)) << item.key();
+        }
+        ++sheets;
+    }
+    EXPECT_EQ(sheets, 11);
+}
+
+TEST(SampleSources, FontsReadWithTheirReaders)
+{
+    for (const char* font : {"UIFontLarge", "UIFontMedium", "UIFontSmallBold", "HeadingFont"})
+    {
+        SCOPED_TRACE(font);
+        bkf::FntFont fnt;
+        std::istringstream text(readText(Assets / "art" / (std::string(font) + ".fnt")));
+        ASSERT_TRUE(fnt.parse(std::string(font) + ".fnt", text));
+        EXPECT_GT(fnt.getCharSet().getChar('W').advance, fnt.getCharSet().getChar('i').advance);
+        EXPECT_GT(fnt.getCharSet().getChar(' ').advance, 0.0f);
+        EXPECT_EQ(fnt.getCharSet().pages.size(), 1u);
+    }
+    // the game's sheet fonts: the engine advances by the cell width less the left offset less 4
+    for (const char* sheet : {"FontModernSheet", "FontRetroSheet"})
+    {
+        const bkf::QZPackValue frames = bkf::Json::parse(readText(Assets / "art" / (std::string(sheet) + ".json")))["frames"];
+        const auto advance = [&frames](int code) {
+            const bkf::QZPackValue f = frames[std::to_string(code)];
+            return f["sourceSize"]["w"].getInt() - f["spriteSourceSize"]["x"].getInt() - 4;
+        };
+        EXPECT_GT(advance('i'), 4) << sheet;
+        EXPECT_GT(advance(' '), 4) << sheet;
+        if (std::string(sheet) == "FontModernSheet") // proportional; the retro font is monospaced
+            EXPECT_GT(advance('W'), advance('i'));
+        else
+            EXPECT_EQ(advance('W'), advance('i'));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace bktest {
@@ -18,6 +19,8 @@ ScriptTestHost::ScriptTestHost(SQInteger stackSize)
 
 ScriptTestHost::~ScriptTestHost()
 {
+    for (HSQOBJECT& held : held_)
+        sq_release(vm_, &held);
     sq_close(vm_);
 }
 
@@ -119,6 +122,28 @@ ScriptResult ScriptTestHost::run(const std::string& source, const std::string& n
     result.errorOutput = takeErrorOutput();
     sq_settop(vm_, top);
     return result;
+}
+
+HSQOBJECT ScriptTestHost::evaluate(const std::string& source)
+{
+    SQInteger top = sq_gettop(vm_);
+    if (!compile(source, "evaluate")) {
+        std::string error = compileError_;
+        sq_settop(vm_, top);
+        throw std::runtime_error("compile error: " + error);
+    }
+    sq_pushroottable(vm_);
+    if (SQ_FAILED(sq_call(vm_, 1, SQTrue, SQTrue))) {
+        std::string error = lastError(vm_);
+        sq_settop(vm_, top);
+        throw std::runtime_error("runtime error: " + error);
+    }
+    HSQOBJECT value;
+    sq_getstackobj(vm_, -1, &value);
+    sq_addref(vm_, &value);
+    held_.push_back(value);
+    sq_settop(vm_, top);
+    return value;
 }
 
 void ScriptTestHost::registerNative(const char* name, SQFUNCTION f, SQInteger nparamscheck, const char* typemask)

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "squirrel.h"
 
@@ -31,6 +32,12 @@ public:
 
     // Compiles source and pushes the closure; false (nothing pushed) on a compile error.
     bool compile(const std::string& source, const std::string& name = "test");
+
+    // Runs source (a function body, run with the root table as `this`) and returns the value it
+    // returns, referenced: the host holds that reference until it closes the VM. A compile or runtime
+    // error throws std::runtime_error with the error text. The VM stack is left as it was.
+    //     HSQOBJECT t = host.evaluate("local t = {a = 1}; t.self <- t; return t");
+    HSQOBJECT evaluate(const std::string& source);
 
     // Stores a native in the root table under name.
     void registerNative(const char* name, SQFUNCTION f, SQInteger nparamscheck = 0, const char* typemask = nullptr);
@@ -63,6 +70,7 @@ private:
     std::string errorOutput_;
     std::string handledErrors_;
     std::string compileError_;
+    std::vector<HSQOBJECT> held_;
 };
 
 } // namespace bktest

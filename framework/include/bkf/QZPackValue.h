@@ -493,10 +493,8 @@ public:
         }
         if (!isHash())
             throw std::logic_error("cannot use operator[] with a string argument");
-        auto it = m_value.hash->find(key);
-        if (it != m_value.hash->end())
-            return it->second;
-        return m_value.hash->emplace(key, basic_qzpackvalue()).first->second;
+        // one search, whether the key is new or not
+        return m_value.hash->try_emplace(key).first->second;
     }
     basic_qzpackvalue& operator[](const char* key) { return (*this)[string_t(key)]; }
 

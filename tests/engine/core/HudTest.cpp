@@ -1,5 +1,10 @@
 #include "core/Hud.h"
 
+#include <ScopedServices.h>
+#include <ScopedWorkingDirectory.h>
+
+#include <services/Preferences.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -93,6 +98,19 @@ TEST(Hud, FadesTakeOneSecondAndTurnBackFromTheCurrentAlpha)
         hud.update(tenth);
     EXPECT_FLOAT_EQ(hud.getAlpha(), 1.0f);
     EXPECT_FLOAT_EQ(hud.getInventory().getAlpha(), 1.0f);
+}
+
+TEST(Hud, VerbSpriteNamesFollowTheLanguageAndRetroPreferences)
+{
+    const bk::Verb verb{2, "verb_look", "", "", ""};
+    EXPECT_EQ(bk::Hud::getVerbName(verb), "verb_look_en") << "without preferences";
+    brelk::testing::ScopedWorkingDirectory folder;
+    brelk::testing::ScopedServices services;
+    auto& preferences = services.install<bk::Preferences>();
+    EXPECT_EQ(bk::Hud::getVerbName(verb), "verb_look_en");
+    preferences.setUserPreference("language", "fr");
+    preferences.setUserPreference("retroVerbs", true);
+    EXPECT_EQ(bk::Hud::getVerbName(verb), "verb_look_retro_fr");
 }
 
 } // namespace

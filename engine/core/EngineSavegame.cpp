@@ -1,0 +1,182 @@
+// Savegames: saving into a slot, loading from one, and the slots' summaries.
+
+#include "core/BrelkApplication.h"
+#include "core/EngineImpl.h"
+#include "core/SaveGameSystem.h"
+#include "services/AtomicFile.h"
+#include "services/Logger.h"
+#include "services/SavegameManager.h"
+#include "services/TextDatabase.h"
+
+#include <bkf/Image.h>
+#include <bkf/RenderTexture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <cwctype>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+namespace bk {
+namespace {
+
+constexpr int SlotCount = 9;
+/// The formatted texts hold at most this many wide characters, the terminator included.
+constexpr std::size_t TextBufferSize = 120;
+
+/// The thumbnail is drawn here first, and takes its place only once the savegame is written.
+std::filesystem::path pendingThumbnail(const std::filesystem::path& thumbnail)
+{
+    std::filesystem::path pending = thumbnail;
+    pending.replace_filename(thumbnail.stem().string() + ".new.png");
+    return pending;
+}
+
+/// Whether a text of the game's text table is safe as a format for `count` int arguments: only integer
+/// conversions (with flags, width and precision, no '*'), at most `count` of them, and "%%".
+bool isIntegerFormat(const std::wstring& format, int count)
+{
+    int conversions = 0;
+    for (std::size_t i = 0; i < format.size(); ++i)
+    {
+        if (format[i] != L'%')
+            continue;
+        ++i;
+        if (i < format.size() && format[i] == L'%')
+            continue;
+        while (i < format.size() && std::wcschr(L"-+ #0", format[i]) != nullptr)
+            ++i;
+        while (i < format.size() && (std::iswdigit(format[i]) != 0 || format[i] == L'.'))
+            ++i;
+        if (i >= format.size() || std::wcschr(L"diuoxX", format[i]) == nullptr)
+            return false;
+        if (++conversions > count)
+            return false;
+    }
+    return true;
+}
+
+/// The text formatted with the arguments into at most 119 wide characters; a text that is no safe
+/// format for them is shown as it stands.
+template <typename... Args>
+std::wstring formatText(const std::wstring& format, Args... args)
+{
+    if (!isIntegerFormat(format, static_cast<int>(sizeof...(Args))))
+        return format.substr(0, TextBufferSize - 1);
+    wchar_t buffer[TextBufferSize] = {};
+    const int written = std::swprintf(buffer, TextBufferSize, format.c_str(), args...);
+    buffer[TextBufferSize - 1] = L'\0';
+    if (written < 0)
+        return std::wstring(buffer); // too long: what fits
+    return std::wstring(buffer, static_cast<std::size_t>(written));
+}
+
+} // namespace
+
+void Engine::saveGame(int slot)
+{
+    const std::filesystem::path path = Impl::SaveGameSystem::getSlotPath(slot);
+    std::filesystem::path thumbnail = path;
+    thumbnail.replace_extension(".png");
+    const std::filesystem::path pending = pendingThumbnail(thumbnail);
+    std::error_code error;
+    std::filesystem::remove(pending, error);
+    m_pImpl->captureScreen(pending.string());
+
+    Impl::SaveGameSystem system(*m_pImpl);
+    const bool saved = system.saveGame(path);
+    // the picture and the savegame change together: a failed save keeps the old picture
+    if (saved && std::filesystem::exists(pending, error))
+    {
+        std::filesystem::rename(pending, thumbnail, error);
+        if (error)
+            logError("Cannot write the savegame picture {}: {}", thumbnail.string(), error.message());
+    }
+    std::filesystem::remove(pending, error);
+}
+
+void Engine::Impl::captureScreen(const std::string& file) const
+{
+    if (screenCapture)
+    {
+        screenCapture(file);
+        return;
+    }
+    if (pApplication == nullptr)
+        return; // no window, no picture
+    bkf::RenderTexture texture({320, 180});
+    engine.draw(texture, true);
+    texture.display();
+    texture.captureFramebuffer(texture.getHandle()).saveToFile(file);
+}
+
+void Engine::loadGame(int slot)
+{
+    const std::filesystem::path path = Impl::SaveGameSystem::getSlotPath(slot);
+    const bkf::QZPackValue tree = SavegameManager::loadGame(path);
+    // a readable copy beside the savegame
+    std::ostringstream dump;
+    bkf::QZPackValue::_dumpValue(dump, tree, 0);
+    writeFileAtomically(path.string() + ".json", dump.str());
+    Impl::SaveGameSystem(*m_pImpl).loadGame(tree);
+}
+
+void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
+{
+    for (int n = 1; n <= SlotCount; ++n)
+    {
+        SavegameSlot record;
+        record.slot = n;
+        record.path = Impl::SaveGameSystem::getSlotPath(n);
+        std::error_code error;
+        if (std::filesystem::exists(record.path, error))
+        {
+            const bkf::QZPackValue tree = SavegameManager::loadGame(record.path);
+            record.easyMode = Impl::SaveGameSystem::readBool(tree["easy_mode"]);
+            record.savetime = static_cast<std::time_t>(Impl::SaveGameSystem::readInt(tree["savetime"]));
+            // a play time out of range reads as none
+            record.gameTime = Impl::SaveGameSystem::readGameTime(tree).value_or(bkf::TimeSpan());
+        }
+        slots.push_back(record);
+    }
+}
+
+std::wstring SavegameSlot::getSaveTimeString() const
+{
+    std::tm local{};
+    const std::time_t time = savetime;
+    if (localtime_r(&time, &local) == nullptr)
+        return {};
+    const std::wstring format = Engine::getText(99944);
+    wchar_t buffer[TextBufferSize] = {};
+    const std::size_t length = std::wcsftime(buffer, TextBufferSize, format.c_str(), &local);
+    return std::wstring(buffer, length);
+}
+
+std::wstring SavegameSlot::getGameTimeString() const
+{
+    // whole minutes counted on the ticks (a float of the seconds loses them: 3600 s gave 59 minutes)
+    constexpr std::int64_t TicksPerMinute = 60LL * 10000000LL;
+    const std::int64_t wholeMinutes = gameTime.getTicks() / TicksPerMinute;
+    const int minutes = static_cast<int>(std::clamp<std::int64_t>(wholeMinutes, -2147483647, 2147483647));
+    const int hours = minutes / 60;
+    const int rest = minutes % 60;
+    int id = 99950;
+    if (minutes <= 1)
+        id = 99945;
+    else if (minutes <= 59)
+        id = 99946;
+    else if (minutes <= 119)
+        id = rest <= 1 ? 99947 : 99948;
+    else if (rest <= 1)
+        id = 99949;
+    // the game's texts take the minutes alone, or hours and minutes
+    const std::wstring format = Engine::getText(id);
+    return id <= 99946 ? formatText(format, minutes) : formatText(format, hours, rest);
+}
+
+} // namespace bk

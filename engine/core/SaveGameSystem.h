@@ -1,0 +1,111 @@
+#pragma once
+
+// The engine's savegames: the tree of a game in progress, and putting a tree back into the engine's rooms,
+// actors and objects. Private to the engine (and its tests).
+
+#include "core/EngineImpl.h"
+#include "services/Facing.h"
+
+#include <bkf/QZPackValue.h>
+#include <bkf/TimeSpan.h>
+
+#include <glm/vec2.hpp>
+#include <squirrel.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace bk {
+
+class Actor;
+class Object;
+class Room;
+
+/// Saves the game in progress as one value tree and restores a tree into the engine's existing rooms,
+/// actors and objects (none is created or destroyed); callbacks and dialog once-states are replaced.
+class Engine::Impl::SaveGameSystem
+{
+public:
+    /// The only tree version that loads.
+    static constexpr int Version = 2;
+    static constexpr int SaveBuild = 958;
+
+    explicit SaveGameSystem(Impl& impl) : m_impl(impl) {}
+
+    /// The data path joined with "Savegame" + slot + ".save".
+    [[nodiscard]] static std::filesystem::path getSlotPath(int slot);
+
+    // ---- saving (SaveGameSystem.cpp)
+
+    /// Calls "preSave", builds the tree, writes the file (atomically), logs the time taken and calls
+    /// "postSave". False when the file was not written (the old one is kept).
+    bool saveGame(const std::filesystem::path& path);
+    /// The tree of the game in progress, with that save time.
+    [[nodiscard]] bkf::QZPackValue buildTree(std::int32_t savetime) const;
+    [[nodiscard]] bkf::QZPackValue saveActor(const Actor& actor) const;
+    /// The costume's keys of an actor entry: "_costume", "_costumeSheet", "_dir", "_lockFacing".
+    void saveCostume(const Actor& actor, bkf::QZPackValue& entry) const;
+    /// The dialog player's once-states (temponce ones left out).
+    [[nodiscard]] bkf::QZPackValue saveDialogStates() const;
+    [[nodiscard]] bkf::QZPackValue saveGameScene() const;
+    [[nodiscard]] bkf::QZPackValue saveCallbacks() const;
+    [[nodiscard]] bkf::QZPackValue saveInventory() const;
+    [[nodiscard]] bkf::QZPackValue saveObject(const Object* object) const;
+    /// "{x,y}" of the truncated coordinates.
+    [[nodiscard]] static std::string toString(const glm::vec2& position);
+
+    // ---- loading (SaveGameSystemLoad.cpp)
+
+    /// Puts the tree back into the engine. A tree that cannot load as a whole (another version, a null
+    /// tree, an actor or inventory slot missing, a game time out of range) is refused with a logged
+    /// reason before anything changes; the result tells whether it was loaded.
+    bool loadGame(const bkf::QZPackValue& tree);
+    /// Why the tree cannot load, or nothing when it can.
+    [[nodiscard]] std::optional<std::string> findProblem(const bkf::QZPackValue& tree) const;
+    void loadGameScene(const bkf::QZPackValue& scene);
+    void loadDialogStates(const bkf::QZPackValue& states);
+    void loadCallbacks(const bkf::QZPackValue& value);
+    void loadGlobals(const bkf::QZPackValue& value);
+    void loadInventory(const bkf::QZPackValue& value);
+    /// A new script value for a saved one, holding one reference (the caller releases it); references
+    /// to actors, objects and rooms become their tables (null when they are gone).
+    [[nodiscard]] HSQOBJECT toSquirrel(const bkf::QZPackValue& value);
+
+    // ---- restoring rooms, actors and objects (SaveGameSystemRestore.cpp)
+
+    void loadActor(Actor& actor, const bkf::QZPackValue& entry);
+    /// The costume of an actor entry, its facing and lock; gives the facing ("_dir", FRONT by default).
+    Facing loadCostume(Actor& actor, const bkf::QZPackValue& entry);
+    void loadObject(Object& object, const bkf::QZPackValue& entry);
+    void loadRooms(const bkf::QZPackValue& rooms);
+    /// The first room of the engine with that name, or null.
+    [[nodiscard]] Room* getRoom(const std::string& name) const;
+    /// The first object with that key, of that room only or (room null) of every room in order.
+    [[nodiscard]] Object* findObject(const std::string& key, const Room* room) const;
+    /// The position text of the entry's member, or `value` unchanged when the member is null.
+    static void getValue(const bkf::QZPackValue& entry, const std::string& key, glm::vec2& value);
+
+    // ---- reading saved values
+
+    /// An integer as it is, a double truncated toward zero (saturated), anything else 0.
+    [[nodiscard]] static int readInt(const bkf::QZPackValue& value) { return value.getInt(); }
+    /// A double narrowed to float or an integer; anything else 0.
+    [[nodiscard]] static float readFloat(const bkf::QZPackValue& value);
+    [[nodiscard]] static bool readBool(const bkf::QZPackValue& value) { return readInt(value) != 0; }
+    /// The game time of a tree ("gameTime" in seconds, to the nearest millisecond); nothing when it is
+    /// out of range.
+    [[nodiscard]] static std::optional<bkf::TimeSpan> readGameTime(const bkf::QZPackValue& tree);
+
+private:
+    /// Pushes the script value of a saved one on the main VM.
+    void pushValue(HSQUIRRELVM v, const bkf::QZPackValue& value);
+    /// Sets the table's slot `key` to the script value of `value` when the table already holds that slot.
+    void assignExisting(const HSQOBJECT& table, const std::string& key, const bkf::QZPackValue& value);
+    /// Calls the table's "postLoad" when it holds one of its own.
+    static void callPostLoad(const HSQOBJECT& table);
+
+    Impl& m_impl;
+};
+
+} // namespace bk

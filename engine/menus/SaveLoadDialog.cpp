@@ -1,0 +1,331 @@
+#include "menus/SaveLoadDialog.h"
+
+#include "core/Engine.h"
+#include "core/InputSource.h"
+#include "core/SavegameSlot.h"
+#include "menus/MenuGeometry.h"
+#include "menus/SaveLoadDialogImpl.h"
+#include "services/EngineSettings.h"
+#include "services/GlobalBounds.h"
+#include "services/Locator.h"
+#include "services/Logger.h"
+#include "services/TextDatabase.h"
+#include "world/ResourceManager.h"
+
+#include <bkf/FntFont.h>
+#include <bkf/RenderTarget.h>
+#include <bkf/Texture.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace bk {
+
+namespace {
+
+constexpr int AutoSaveId = 99901;
+constexpr int BackId = 99904;
+constexpr int LoadHeadingId = 99910;
+constexpr int SaveHeadingId = 99911;
+constexpr int EasyModeId = 99955;
+constexpr float ArtScale = 4.0f;
+
+/// The thumbnail decoded from the file; null (with a warning) when it cannot be read or is empty.
+std::unique_ptr<bkf::Texture> loadThumbnail(const std::filesystem::path& path)
+{
+    try
+    {
+        auto texture = std::make_unique<bkf::Texture>(bkf::Texture::Type::Texture2D, bkf::Texture::Format::Rgba);
+        texture->load(path);
+        if (texture->getSize().x > 0 && texture->getSize().y > 0)
+            return texture;
+        logWarn("Savegame thumbnail {} holds no picture", path.string());
+    }
+    catch (const std::exception& e)
+    {
+        logWarn("Savegame thumbnail {} cannot be read: {}", path.string(), e.what());
+    }
+    return nullptr;
+}
+
+void centreOrigin(bkf::Text& text)
+{
+    text.getTransform().setOrigin({text.getLocalBounds().getWidth() / 2.0f, 0.0f});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// slots
+
+SaveLoadDialog::Impl::Slot::Slot() : Control(true) {}
+
+SaveLoadDialog::Impl::Slot::~Slot() = default;
+
+glm::vec2 SaveLoadDialog::Impl::Slot::centre(int index)
+{
+    return {324.0f + 316.0f * static_cast<float>(index % 3), 180.0f + 180.0f * static_cast<float>(index / 3)};
+}
+
+void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const SpriteSheet& sheet, Engine& engine)
+{
+    setEngine(&engine);
+    index = savegame.slot - 1;
+    const glm::vec2 at = centre(index);
+    placement.setPosition(at);
+
+    const bkf::FntFont& font = engine.getResourceManager().getFntFont("UIFontSmallBold.fnt");
+    for (Text* text : {&gameTime, &saveTime})
+    {
+        text->setFont(font);
+        text->setColor(bkf::Colors::White);
+    }
+    gameTime.setWideString(savegame.getGameTimeString());
+    centreOrigin(gameTime);
+    gameTime.getTransform().setPosition({at.x, at.y - Height / 2.0f});
+
+    std::wstring second = savegame.slot == 1 ? Engine::getText(AutoSaveId) : savegame.getSaveTimeString();
+    if (savegame.easyMode)
+    {
+        second += L' ';
+        if (const auto* pTexts = Locator<TextDatabase>::get())
+            second += pTexts->getText(EasyModeId);
+    }
+    saveTime.setWideString(second);
+    centreOrigin(saveTime);
+    saveTime.getTransform().setPosition({at.x, at.y + 48.0f});
+
+    sheetTexture = sheet.getTexture();
+    const bkf::Rect<int> frameRect = sheet.getRect("saveload_slot_frame");
+    frame = bkf::Sprite();
+    if (sheetTexture != nullptr)
+        frame.setTexture(*sheetTexture, false);
+    frame.setTextureRect(frameRect);
+    frame.getTransform().setOrigin(glm::vec2(frameRect.getSize()) / 2.0f);
+    frame.getTransform().setScale({ArtScale, ArtScale});
+    frame.getTransform().setPosition(at);
+
+    const std::filesystem::path path =
+        Locator<EngineSettings>::get()->getPath() / ("Savegame" + std::to_string(savegame.slot) + ".png");
+    std::error_code error;
+    empty = !std::filesystem::exists(path, error);
+    thumbnail.reset();
+    picture = bkf::Sprite();
+    if (empty)
+    {
+        showEmptyPicture(sheet);
+        return;
+    }
+    // A thumbnail that cannot be shown leaves the slot chosen as a savegame, with the empty picture.
+    thumbnail = loadThumbnail(path);
+    if (thumbnail == nullptr)
+    {
+        showEmptyPicture(sheet);
+        return;
+    }
+    picture.setTexture(*thumbnail, true);
+    picture.getTransform().setOrigin({160.0f, 90.0f});
+    const glm::vec2 thumbnailSize(thumbnail->getSize());
+    picture.getTransform().setScale({ArtScale * static_cast<float>(frameRect.getWidth()) / thumbnailSize.x,
+                                     ArtScale * static_cast<float>(frameRect.getHeight()) / thumbnailSize.y});
+    picture.getTransform().setPosition(at);
+}
+
+void SaveLoadDialog::Impl::Slot::showEmptyPicture(const SpriteSheet& sheet)
+{
+    const bkf::Rect<int> rect = sheet.getRect("saveload_slot");
+    if (sheetTexture != nullptr)
+        picture.setTexture(*sheetTexture, false);
+    picture.setTextureRect(rect);
+    picture.getTransform().setOrigin(glm::vec2(rect.getSize()) / 2.0f);
+    picture.getTransform().setScale({ArtScale, ArtScale});
+    picture.getTransform().setPosition(placement.getPosition());
+}
+
+bool SaveLoadDialog::Impl::Slot::contains(const glm::vec2& point) const
+{
+    const glm::vec2 at = placement.getPosition();
+    const glm::vec2 half(Width / 2.0f, Height / 2.0f);
+    return MenuGeometry::contains(bkf::Rect<float>(at - half + hitArea.min, at - half + hitArea.max), point);
+}
+
+void SaveLoadDialog::Impl::Slot::draw(bkf::RenderTarget& target, bkf::RenderStates) const
+{
+    picture.draw(target, {});
+    frame.draw(target, {});
+    if (empty)
+        return;
+    gameTime.draw(target, {});
+    saveTime.draw(target, {});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// back button
+
+SaveLoadDialog::Impl::BackButton::BackButton() : Control(true) {}
+
+SaveLoadDialog::Impl::BackButton::~BackButton() = default;
+
+void SaveLoadDialog::Impl::BackButton::onEngineSet()
+{
+    if (m_pEngine == nullptr)
+        return;
+    text.setFont(m_pEngine->getResourceManager().getFntFont("UIFontLarge.fnt"));
+    text.setWideString(Engine::getText(BackId));
+    text.getTransform().setOrigin({0.0f, 0.0f});
+    text.getTransform().setPosition({0.0f, 0.0f});
+    const bkf::Rect<float> bounds = getGlobalBounds(text);
+    text.getTransform().setOrigin(bounds.getSize() / 2.0f);
+    text.getTransform().setPosition({640.0f, 660.0f});
+}
+
+void SaveLoadDialog::Impl::BackButton::update(const bkf::TimeSpan& elapsed, const glm::vec2& pointer)
+{
+    Control::update(elapsed, pointer);
+    text.getTransform().setPosition(glm::vec2(640.0f, 660.0f) + m_shakeOffset);
+}
+
+bool SaveLoadDialog::Impl::BackButton::contains(const glm::vec2& point) const
+{
+    return MenuGeometry::contains(getGlobalBounds(text), point);
+}
+
+void SaveLoadDialog::Impl::BackButton::onClick()
+{
+    if (callback)
+        callback();
+}
+
+void SaveLoadDialog::Impl::BackButton::onStateChanged()
+{
+    text.setColor(MenuGeometry::stateColor(m_state));
+}
+
+void SaveLoadDialog::Impl::BackButton::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
+{
+    text.draw(target, states);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// the dialog
+
+void SaveLoadDialog::Impl::layoutHeading()
+{
+    heading.setWideString(Engine::getText(saveMode ? SaveHeadingId : LoadHeadingId));
+    centreOrigin(heading);
+    heading.getTransform().setPosition({640.0f, 32.0f});
+}
+
+void SaveLoadDialog::Impl::updateState()
+{
+    std::vector<SavegameSlot> savegames;
+    pEngine->getSlotSavegames(savegames);
+    for (int k = 0; k < static_cast<int>(slots.size()); ++k)
+    {
+        SavegameSlot savegame;
+        savegame.slot = k + 1;
+        // the engine lists slots 1 to 9 in order; a slot it leaves out shows as never saved
+        for (const SavegameSlot& listed : savegames)
+        {
+            if (listed.slot == k + 1)
+            {
+                savegame = listed;
+                break;
+            }
+        }
+        slots[static_cast<std::size_t>(k)].init(savegame, spriteSheet, *pEngine);
+    }
+    buttonDown = false;
+    layoutHeading();
+    backButton.callback = [this] {
+        if (backCallback)
+            backCallback();
+    };
+    backButton.setEngine(pEngine);
+}
+
+SaveLoadDialog::SaveLoadDialog() : m_pImpl(std::make_unique<Impl>()) {}
+
+SaveLoadDialog::~SaveLoadDialog() = default;
+
+void SaveLoadDialog::setEngine(Engine* pEngine)
+{
+    Impl& impl = *m_pImpl;
+    impl.pEngine = pEngine;
+    if (pEngine == nullptr)
+        return;
+    impl.spriteSheet.setTextureManager(&pEngine->getResourceManager());
+    impl.spriteSheet.load("SaveLoadSheet");
+    impl.heading.setFont(pEngine->getResourceManager().getFntFont("HeadingFont.fnt"));
+    impl.heading.setColor(bkf::Colors::White);
+}
+
+void SaveLoadDialog::setCallback(Callback callback)
+{
+    m_pImpl->backCallback = std::move(callback);
+}
+
+void SaveLoadDialog::setSlotCallback(SlotCallback callback)
+{
+    m_pImpl->slotCallback = std::move(callback);
+}
+
+void SaveLoadDialog::setSaveMode(bool saveMode)
+{
+    m_pImpl->saveMode = saveMode;
+    m_pImpl->layoutHeading();
+}
+
+bool SaveLoadDialog::getSaveMode() const
+{
+    return m_pImpl->saveMode;
+}
+
+void SaveLoadDialog::updateLanguage()
+{
+    if (m_pImpl->pEngine != nullptr)
+        m_pImpl->updateState();
+}
+
+void SaveLoadDialog::update(const bkf::TimeSpan& elapsed)
+{
+    Impl& impl = *m_pImpl;
+    if (impl.pEngine == nullptr)
+        return;
+    const glm::vec2 pointer = MenuGeometry::screenPointer(*impl.pEngine);
+    impl.backButton.update(elapsed, pointer);
+    for (Impl::Slot& slot : impl.slots)
+        slot.update(elapsed, pointer);
+
+    const InputSource& input = impl.pEngine->getInputSource();
+    const bool down = input.isMouseButtonPressed(bkf::Mouse::Button::Left);
+    const bool released = !input.wantsMouse() && impl.buttonDown && !down;
+    impl.buttonDown = down;
+    if (!released || !impl.slotCallback)
+        return;
+    for (const Impl::Slot& slot : impl.slots)
+    {
+        if (!slot.contains(pointer))
+            continue;
+        const int number = slot.index + 1;
+        if ((impl.saveMode && number == 1) || (!impl.saveMode && slot.empty))
+            return;
+        impl.slotCallback(number);
+        return;
+    }
+}
+
+void SaveLoadDialog::draw(bkf::RenderTarget& target, bkf::RenderStates) const
+{
+    const Impl& impl = *m_pImpl;
+    const bkf::View kept = target.getView();
+    MenuGeometry::drawBackdrop(target, impl.spriteSheet, "saveload");
+    target.setView(MenuGeometry::screenView());
+    impl.heading.draw(target, {});
+    for (const Impl::Slot& slot : impl.slots)
+        slot.draw(target, {});
+    impl.backButton.draw(target, {});
+    target.setView(kept);
+}
+
+} // namespace bk

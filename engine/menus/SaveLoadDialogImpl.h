@@ -1,0 +1,94 @@
+#pragma once
+
+#include "menus/Control.h"
+#include "menus/SaveLoadDialog.h"
+#include "world/SpriteSheet.h"
+#include "world/Text.h"
+
+#include <bkf/Rect.h>
+#include <bkf/Sprite.h>
+#include <bkf/Transform.h>
+
+#include <array>
+#include <memory>
+
+namespace bkf {
+class Texture;
+}
+
+namespace bk {
+
+struct SavegameSlot;
+
+struct SaveLoadDialog::Impl
+{
+    /// One savegame of the grid: its picture and frame, its two texts; its click is the dialog's.
+    class Slot final : public Control
+    {
+    public:
+        static constexpr float Width = 312.0f;
+        static constexpr float Height = 176.0f;
+
+        Slot();
+        ~Slot() override;
+
+        /// Fills the slot from the savegame's record and its thumbnail file.
+        void init(const SavegameSlot& savegame, const SpriteSheet& sheet, Engine& engine);
+        [[nodiscard]] bool contains(const glm::vec2& point) const override;
+        void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
+
+        /// The centre of slot index 0 to 8 in the grid.
+        [[nodiscard]] static glm::vec2 centre(int index);
+
+        int index{0};
+        bool empty{true};
+        std::unique_ptr<bkf::Texture> thumbnail;
+        bkf::Sprite frame;
+        bkf::Sprite picture;
+        Text gameTime;
+        Text saveTime;
+        bkf::Transform placement;
+        bkf::Rect<float> hitArea{{0.0f, 0.0f}, {Width, Height}};
+        /// The sheet's image the frame and the empty picture show.
+        std::shared_ptr<bkf::Texture> sheetTexture;
+
+    private:
+        void showEmptyPicture(const SpriteSheet& sheet);
+    };
+
+    /// The back text centred on (640, 660).
+    class BackButton final : public Control
+    {
+    public:
+        BackButton();
+        ~BackButton() override;
+
+        void update(const bkf::TimeSpan& elapsed, const glm::vec2& pointer) override;
+        [[nodiscard]] bool contains(const glm::vec2& point) const override;
+        void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
+
+        std::function<void()> callback;
+        Text text;
+
+    protected:
+        void onClick() override;
+        void onStateChanged() override;
+        void onEngineSet() override;
+    };
+
+    /// The heading of the mode, centred at the top.
+    void layoutHeading();
+    void updateState();
+
+    Engine* pEngine{nullptr};
+    SpriteSheet spriteSheet;
+    Text heading;
+    BackButton backButton;
+    Callback backCallback;
+    SlotCallback slotCallback;
+    std::array<Slot, 9> slots;
+    bool buttonDown{false};
+    bool saveMode{false};
+};
+
+} // namespace bk

@@ -1,0 +1,10 @@
+#include "scripting/ActorPack.h"
+
+namespace bk {
+
+void ActorPack::registerPack() const
+{
+    registerNatives({});
+}
+
+} // namespace bk

@@ -1,0 +1,10 @@
+#include "scripting/ObjectPack.h"
+
+namespace bk {
+
+void ObjectPack::registerPack() const
+{
+    registerNatives({});
+}
+
+} // namespace bk

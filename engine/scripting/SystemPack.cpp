@@ -1,0 +1,61 @@
+#include "scripting/SystemPack.h"
+
+namespace bk {
+
+void SystemPack::registerPack() const
+{
+    registerNatives({
+        {"activeController", &SystemPack::activeController},
+        {"addCallback", &SystemPack::addCallback},
+        {"addFolder", &SystemPack::addFolder},
+        {"breakhere", &SystemPack::breakhere},
+        {"breaktime", &SystemPack::breaktime},
+        {"breakwhileanimating", &SystemPack::breakwhileanimating},
+        {"breakwhilecamera", &SystemPack::breakwhilecamera},
+        {"breakwhilecutscene", &SystemPack::breakwhilecutscene},
+        {"breakwhiledialog", &SystemPack::breakwhiledialog},
+        {"breakwhileinputoff", &SystemPack::breakwhileinputoff},
+        {"breakwhilesound", &SystemPack::breakwhilesound},
+        {"breakwhilerunning", &SystemPack::breakwhilerunning},
+        {"breakwhiletalking", &SystemPack::breakwhiletalking},
+        {"breakwhilewalking", &SystemPack::breakwhilewalking},
+        {"chr", &SystemPack::chr},
+        {"cursorPosX", &SystemPack::cursorPosX},
+        {"cursorPosY", &SystemPack::cursorPosY},
+        {"dumpvar", &SystemPack::dumpvar},
+        {"dumprt", &SystemPack::dumprt},
+        {"exCommand", &SystemPack::exCommand},
+        {"gameTime", &SystemPack::gameTime},
+        {"getPrivatePref", &SystemPack::getPrivatePref},
+        {"getUserPref", &SystemPack::getUserPref},
+        {"include", &SystemPack::include},
+        {"inputHUD", &SystemPack::inputHUD},
+        {"inputOff", &SystemPack::inputOff},
+        {"inputOn", &SystemPack::inputOn},
+        {"inputSilentOff", &SystemPack::inputSilentOff},
+        {"inputState", &SystemPack::inputState},
+        {"isInputOn", &SystemPack::isInputOn},
+        {"is_string", &SystemPack::is_string},
+        {"is_table", &SystemPack::is_table},
+        {"ord", &SystemPack::ord},
+        {"inputController", &SystemPack::inputController},
+        {"inputVerbs", &SystemPack::inputVerbs},
+        {"logEvent", &SystemPack::logEvent},
+        {"logInfo", &SystemPack::logInfo},
+        {"logWarning", &SystemPack::logWarning},
+        {"microTime", &SystemPack::microTime},
+        {"moveCursorTo", &SystemPack::moveCursorTo},
+        {"pushSentence", &SystemPack::pushSentence},
+        {"removeCallback", &SystemPack::removeCallback},
+        {"setAmbientLight", &SystemPack::setAmbientLight},
+        {"setPrivatePref", &SystemPack::setPrivatePref},
+        {"setUserPref", &SystemPack::setUserPref},
+        {"startglobalthread", &SystemPack::startglobalthread},
+        {"startthread", &SystemPack::startthread},
+        {"stopthread", &SystemPack::stopthread},
+        {"threadid", &SystemPack::threadid},
+        {"threadpauseable", &SystemPack::threadpauseable},
+    });
+}
+
+} // namespace bk

@@ -1,0 +1,498 @@
+// Keys, clicks and hovering as the engine's update handles them: the key chords of window events,
+// the commands of released and held keys, the room's "pressedKey" and the verb shortcut keys, actor
+// cycling, the camera drag, the entity under the mouse, override verbs and what a click hands to the
+// scripts and the verb executor.
+
+#include "core/Engine.h"
+#include "core/EngineImpl.h"
+#include "core/EventHandler.h"
+#include "core/Hud.h"
+#include "core/InputStateFlags.h"
+
+#include <EngineTestHost.h>
+#include <EventFeeder.h>
+#include <InterfaceSheets.h>
+#include <RecordingVerbExecute.h>
+
+#include <scripting/ScriptEngine.h>
+#include <services/Input.h>
+#include <services/PreferenceNames.h>
+#include <services/Preferences.h>
+#include <world/Actor.h>
+#include <world/Object.h>
+#include <world/Room.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brelk::testing {
+namespace {
+
+using Calls = EngineTestHost::Calls;
+using Call = RecordingVerbExecute::Call;
+
+TEST(EventHandlerKeys, ScanCodesGiveTheEngineKeyCodes)
+{
+    struct Case
+    {
+        int scanCode;
+        int expected;
+    };
+    const Case cases[] = {
+        {4, 'a'}, {29, 'z'}, {30, bk::KeyMainRow1}, {38, bk::KeyMainRow9}, {39, 0}, {40, 13}, {41, 8},
+        {42, 27}, {43, 9}, {44, 32}, {55, '.'}, {58, bk::KeyF1}, {69, bk::KeyF12}, {79, bk::KeyRight},
+        {82, bk::KeyUp}, {89, '1'}, {97, '9'}, {98, '0'}, {0, 0}, {3, 0}, {56, 0}, {83, 0}, {99, 0}, {-5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bk::EventHandler::toKeyCode(c.scanCode), c.expected) << c.scanCode;
+}
+
+TEST(EventHandlerKeys, ModifierBitsGiveTheChordsModifierValue)
+{
+    struct Case
+    {
+        std::uint32_t modifiers;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 0},     {0x1, 3},   {0x2, 3},   {0x40, 2},  {0x80, 2}, {0x100, 1}, {0x200, 1},
+        {0x400, 4}, {0x800, 4}, {0x41, 3},  {0x301, 3}, {0x1000, 0}, {0x440, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bk::EventHandler::toMetaKey(c.modifiers), c.expected) << std::hex << c.modifiers;
+}
+
+/// The engine in its game state in a room with the current actor Joe in slot 1, input and verbs on,
+/// the fixture's ten verbs (ids 1..10) in slot 0, a recording verb executor and an event feeder.
+class EngineInputTest : public ::testing::Test
+{
+protected:
+    static EngineTestOptions options()
+    {
+        EngineTestOptions options;
+        options.texts = {{123, "q"}, {124, "pq"}, {500, "Walk to"}, {501, "Use"}};
+        return options;
+    }
+
+    EngineInputTest() : host(options()), room(host.addRoom("Hall")), joe(host.addActor("Joe")), feeder(host.engine())
+    {
+        executed = RecordingVerbExecute::install(engine());
+        const auto& images = InterfaceSheets::verbImages();
+        for (int k = 0; k < 10; ++k)
+            hud().setVerb(0, k, bk::Verb{k + 1, images[static_cast<std::size_t>(k)], "", "", ""});
+        joe.setRoom(&room);
+        engine().addSelectableActor(1, &joe);
+        engine().setRoom(&room);
+        engine().setCurrentActor(&joe, false);
+        engine().setDefaultVerb();
+        engine().showOptions(false);
+        engine().setInputState(bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_CURSOR_ON);
+        host.step();
+        host.takeCalls();
+    }
+
+    bk::Engine& engine() { return host.engine(); }
+    bk::Hud& hud() { return engine().getHud(); }
+    bk::Engine::Impl& impl() { return engine().getImpl(); }
+
+    /// Presses and releases the key, stepping once after each.
+    void tap(int scanCode, std::uint32_t modifiers = 0)
+    {
+        feeder.keyDown(scanCode, modifiers);
+        host.step();
+        feeder.keyUp(scanCode, modifiers);
+        host.step();
+    }
+
+    /// An object of the room whose hotspot covers the window rectangle (x, y)-(x + w, y + h).
+    bk::Object& addObject(const std::string& name, int x, int y, int w, int h, int zOrder = 1)
+    {
+        bk::Object* pObject = room.createObject();
+        const glm::vec2 corner = engine().getCamera().getRect().min;
+        pObject->setName(name);
+        pObject->setZOrder(zOrder);
+        pObject->setPosition({corner.x + static_cast<float>(x), corner.y + static_cast<float>(720 - y - h)});
+        pObject->setHotspot({{0, 0}, {w, h}});
+        return *pObject;
+    }
+
+    void moveTo(int x, int y)
+    {
+        host.input().mousePosition = {x, y};
+        host.step();
+    }
+
+    void leftClick()
+    {
+        host.input().leftButton = true;
+        host.step();
+        host.input().leftButton = false;
+        host.step();
+    }
+
+    void rightClick()
+    {
+        host.input().rightButton = true;
+        host.step();
+        host.input().rightButton = false;
+        host.step();
+    }
+
+    EngineTestHost host;
+    bk::Room& room;
+    bk::Actor& joe;
+    EventFeeder feeder;
+    std::shared_ptr<std::vector<Call>> executed;
+};
+
+TEST_F(EngineInputTest, SpacePausesOnceOnTheUpdateAfterItsRelease)
+{
+    feeder.keyDown(EventFeeder::ScanSpace);
+    host.step(5);
+    EXPECT_EQ(engine().getState(), bk::EngineState::Game) << "held";
+    feeder.keyUp(EventFeeder::ScanSpace);
+    EXPECT_EQ(engine().getState(), bk::EngineState::Game) << "not before the update";
+    host.step();
+    EXPECT_EQ(engine().getState(), bk::EngineState::Paused);
+    host.step(3);
+    EXPECT_EQ(engine().getState(), bk::EngineState::Paused) << "once per press";
+    tap(EventFeeder::ScanSpace);
+    EXPECT_EQ(engine().getState(), bk::EngineState::Game) << "the paused game still reads keys";
+}
+
+TEST_F(EngineInputTest, HoldingTabShowsHotspotsFromTheSecondUpdateUntilItsRelease)
+{
+    auto& preferences = engine().getPreferences();
+    const auto shown = [&] { return preferences.getTempPreference(bk::TempPreferenceNames::ShowHotspot, -1); };
+    feeder.keyDown(EventFeeder::ScanTab);
+    host.step();
+    EXPECT_EQ(shown(), -1) << "nothing on the first update";
+    host.step();
+    EXPECT_EQ(shown(), 1);
+    host.step();
+    EXPECT_EQ(shown(), 1);
+    feeder.keyUp(EventFeeder::ScanTab);
+    host.step();
+    EXPECT_EQ(shown(), 0);
+}
+
+TEST_F(EngineInputTest, ModifiersAreKeptInTheChord)
+{
+    tap(EventFeeder::ScanO, EventFeeder::LeftCtrl | EventFeeder::LeftShift);
+    EXPECT_EQ(engine().getState(), bk::EngineState::Game) << "{3, 'o'} is bound to nothing";
+    tap(EventFeeder::ScanO, EventFeeder::LeftCtrl);
+    EXPECT_EQ(engine().getState(), bk::EngineState::Options);
+}
+
+TEST_F(EngineInputTest, ReleasedKeysReachTheRoomsPressedKey)
+{
+    ASSERT_TRUE(host.run("Hall.pressedKey <- function(key) { _log(\"pressedKey(\" + key + \")\") }"));
+    tap(EventFeeder::ScanA);
+    EXPECT_EQ(host.takeCalls(), (Calls{"pressedKey(97)"}));
+    tap(EventFeeder::ScanMainRow1);
+    EXPECT_EQ(host.takeCalls(), (Calls{"pressedKey(" + std::to_string(bk::KeyMainRow1) + ")"}));
+    tap(EventFeeder::ScanA, EventFeeder::LeftCtrl);
+    EXPECT_EQ(host.takeCalls(), (Calls{"pressedKey(97)"})) << "without the modifiers";
+
+    engine().setInputActive(false);
+    tap(EventFeeder::ScanA);
+    EXPECT_TRUE(host.takeCalls().empty()) << "input off";
+}
+
+TEST_F(EngineInputTest, WhileTheDebugUiTakesTextNoKeyDoesAnything)
+{
+    ASSERT_TRUE(host.run("Hall.pressedKey <- function(key) { _log(\"pressedKey(\" + key + \")\") }"));
+    host.input().debugUiWantsText = true;
+    tap(EventFeeder::ScanSpace);
+    EXPECT_EQ(engine().getState(), bk::EngineState::Game);
+    EXPECT_TRUE(host.takeCalls().empty());
+}
+
+TEST_F(EngineInputTest, AVerbsShortcutKeyIsItsOneCharacterText)
+{
+    hud().setVerb(0, 5, bk::Verb{6, "lookat", "", "", "@123"});
+    hud().setVerb(0, 6, bk::Verb{7, "talkto", "", "", "@124"}); // two characters
+    hud().setVerb(0, 7, bk::Verb{8, "push", "", "", "@x1"});   // no number
+    hud().setVerb(0, 8, bk::Verb{9, "pull", "", "", "@"});
+    tap(EventFeeder::ScanQ);
+    EXPECT_EQ(host.takeCalls(), (Calls{"onVerbClick()"}));
+    EXPECT_EQ(hud().getCurrentVerb(), hud().getVerb(6));
+    tap(EventFeeder::ScanQ, EventFeeder::LeftShift);
+    EXPECT_TRUE(host.takeCalls().empty()) << "shortcuts answer only without modifiers";
+    for (int scan = EventFeeder::ScanA; scan <= EventFeeder::ScanA + 25; ++scan)
+        tap(scan);
+    EXPECT_EQ(host.takeCalls(), (Calls{"onVerbClick()"})) << "only Q is a shortcut";
+}
+
+TEST_F(EngineInputTest, SelectActorKeysAndCyclingSkipSlotsThatCannotBeSelected)
+{
+    bk::Actor& ann = host.addActor("Ann");
+    bk::Actor& bea = host.addActor("Bea");
+    engine().addSelectableActor(3, &ann);
+    engine().addSelectableActor(6, &bea);
+    engine().actorSlotSelectable(2, true); // selectable but empty
+    auto& slots = engine().getActorsIconSlots();
+
+    impl().selectNextActor();
+    EXPECT_EQ(engine().getCurrentActor(), &ann) << "slot 2 holds no actor";
+    impl().selectPreviousActor();
+    EXPECT_EQ(engine().getCurrentActor(), &joe);
+    impl().selectPreviousActor();
+    EXPECT_EQ(engine().getCurrentActor(), &bea) << "around from slot 1 to slot 6";
+
+    impl().selectActor(2);
+    EXPECT_EQ(engine().getCurrentActor(), &bea) << "an empty slot keeps the current actor";
+    tap(EventFeeder::ScanPad1);
+    EXPECT_EQ(engine().getCurrentActor(), &joe) << "keypad 1";
+    tap(EventFeeder::ScanMainRow1);
+    EXPECT_EQ(engine().getCurrentActor(), &joe);
+
+    slots[2].selectable = false;
+    slots[5].selectable = false;
+    impl().selectNextActor();
+    impl().selectPreviousActor();
+    EXPECT_EQ(engine().getCurrentActor(), &joe) << "only the current actor's slot is selectable";
+}
+
+TEST_F(EngineInputTest, DraggingWithSpaceHeldMovesTheCamera)
+{
+    bk::Room& wide = host.addRoom("Wide", {4000, 2000}, 512);
+    engine().setRoom(&wide);
+    engine().getCamera().at({2000, 1000});
+    feeder.keyDown(EventFeeder::ScanSpace);
+    host.step();
+    const glm::vec2 start = engine().getCamera().getAt();
+    feeder.mouseDown(bkf::Mouse::Button::Left, 100, 100);
+    feeder.mouseMove(110, 95);
+    EXPECT_EQ(engine().getCamera().getAt(), start + glm::vec2(-10, 5));
+    feeder.mouseMove(170, 95);
+    EXPECT_EQ(engine().getCamera().getAt(), start + glm::vec2(-10, 5)) << "a jump of 60 moves nothing";
+    feeder.mouseMove(160, 100);
+    EXPECT_EQ(engine().getCamera().getAt(), start + glm::vec2(0, 0));
+    feeder.mouseUp(bkf::Mouse::Button::Left, 160, 100);
+    feeder.mouseMove(100, 100);
+    EXPECT_EQ(engine().getCamera().getAt(), start) << "the button is up";
+    feeder.keyUp(EventFeeder::ScanSpace);
+    host.step();
+    EXPECT_EQ(engine().getState(), bk::EngineState::Paused) << "Space is the pause key too";
+}
+
+TEST_F(EngineInputTest, ToggleHudHidesTheInterfaceUntilTheNextClick)
+{
+    tap('U' - 'A' + EventFeeder::ScanA, EventFeeder::LeftCtrl);
+    EXPECT_FALSE(hud().getVisible());
+    EXPECT_FALSE(engine().getActorIcons().getVisible());
+    leftClick();
+    EXPECT_TRUE(hud().getVisible());
+    EXPECT_TRUE(engine().getActorIcons().getVisible());
+}
+
+TEST_F(EngineInputTest, TheTopmostEntityIsHovered)
+{
+    bk::Object& low = addObject("Low", 100, 100, 100, 100, 5);
+    bk::Object& high = addObject("High", 150, 100, 100, 100, 2);
+    bk::Object& same = addObject("Same", 180, 100, 100, 100, 2);
+    struct Case
+    {
+        glm::ivec2 mouse;
+        bk::Entity* expected;
+    };
+    const Case cases[] = {
+        {{120, 150}, &low},
+        {{160, 150}, &high},  // a lower z-order wins
+        {{190, 150}, &same},  // of two with the same z-order the later one
+        {{100, 199}, &low},   // the hotspot's minimum edges are inside
+        {{99, 150}, nullptr},
+        {{279, 150}, &same},
+        {{280, 150}, nullptr}, // the maximum edge is outside
+        {{500, 500}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        moveTo(c.mouse.x, c.mouse.y);
+        EXPECT_EQ(hud().getHoveredEntity(), c.expected) << c.mouse.x << "," << c.mouse.y;
+    }
+    high.setTouchable(false);
+    moveTo(160, 150);
+    EXPECT_EQ(hud().getHoveredEntity(), &low) << "untouchable objects are skipped";
+}
+
+TEST_F(EngineInputTest, AClickOnAnObjectCallsOnObjectClickThenTheExecutorWithTheDefaultVerb)
+{
+    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    bk::ScriptEngine::set(&door, "defaultVerb", 5);
+    moveTo(150, 150);
+    leftClick();
+    EXPECT_EQ(host.takeCalls(), (Calls{"onObjectClick(Door)"}));
+    EXPECT_EQ(*executed, (std::vector<Call>{{5, &door, nullptr}})) << "walk to becomes the default verb";
+
+    executed->clear();
+    hud().setCurrentVerb(hud().getVerb(7));
+    leftClick();
+    EXPECT_EQ(*executed, (std::vector<Call>{{7, &door, nullptr}})) << "any other verb stays";
+}
+
+TEST_F(EngineInputTest, ARightClickUsesTheEntitysDefaultVerb)
+{
+    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    bk::ScriptEngine::set(&door, "defaultVerb", 5);
+    bk::Object& box = addObject("Box", 300, 100, 100, 100);
+    hud().setCurrentVerb(hud().getVerb(8));
+    moveTo(150, 150);
+    rightClick();
+    moveTo(350, 150);
+    rightClick();
+    EXPECT_EQ(*executed, (std::vector<Call>{{5, &door, nullptr}, {2, &box, nullptr}}))
+        << "look at without a default verb";
+}
+
+TEST_F(EngineInputTest, ADefaultVerbTheSlotLacksKeepsTheVerbOfTheClick)
+{
+    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    bk::ScriptEngine::set(&door, "defaultVerb", 42);
+    moveTo(150, 150);
+    leftClick();
+    rightClick();
+    EXPECT_EQ(*executed, (std::vector<Call>{{1, &door, nullptr}, {1, &door, nullptr}}));
+}
+
+TEST_F(EngineInputTest, TalkToNeedsATalkableEntityAndAnActorOfItsName)
+{
+    bk::Object& statue = addObject("Statue", 100, 100, 100, 100);
+    bk::Object& bob = addObject("Bob", 300, 100, 100, 100);
+    bk::ScriptEngine::set(&bob, "flags", 0x2000);
+    bk::Object& ghost = addObject("Ghost", 500, 100, 100, 100);
+    bk::ScriptEngine::set(&ghost, "flags", 0x2000);
+    bk::Actor& bobActor = host.addActor("BobActor");
+    bobActor.setName("Bob");
+    hud().setCurrentVerb(hud().getVerb(3));
+
+    moveTo(150, 150);
+    leftClick();
+    EXPECT_EQ(host.takeCalls(), (Calls{"onObjectClick(Statue)"}));
+    EXPECT_TRUE(executed->empty()) << "not talkable";
+    moveTo(550, 150);
+    leftClick();
+    EXPECT_TRUE(executed->empty()) << "talkable, but no actor has its name";
+    moveTo(350, 150);
+    leftClick();
+    EXPECT_EQ(*executed, (std::vector<Call>{{3, &bobActor, nullptr}}));
+}
+
+TEST_F(EngineInputTest, GiveKeepsOnlyAGiveableSecondObjectAndGivesToTheActorOfItsName)
+{
+    bk::Object* pApple = room.createObject();
+    pApple->setName("Apple");
+    joe.pickupObject(pApple);
+    bk::Object& bob = addObject("Bob", 300, 100, 100, 100);
+    bk::ScriptEngine::set(&bob, "flags", 0x1000);
+    bk::Object& rock = addObject("Rock", 500, 100, 100, 100);
+    bk::Actor& bobActor = host.addActor("BobActor");
+    bobActor.setName("Bob");
+    hud().setCurrentVerb(hud().getVerb(9));
+    engine().setUseFlag(bk::UseFlag::GiveTo, pApple);
+
+    moveTo(350, 150);
+    EXPECT_EQ(impl().pObj2, &bob);
+    EXPECT_EQ(impl().objId1, pApple->getId());
+    leftClick();
+    moveTo(550, 150);
+    EXPECT_EQ(impl().pObj2, nullptr) << "not giveable";
+    engine().setUseFlag(bk::UseFlag::GiveTo, pApple);
+    leftClick();
+    EXPECT_EQ(*executed, (std::vector<Call>{{9, pApple, &bobActor}, {9, pApple, nullptr}}));
+    (void)rock;
+}
+
+TEST_F(EngineInputTest, ARoomsClickedAtTakesTheLeftClickFirst)
+{
+    ASSERT_TRUE(host.run("Hall.clickedAt <- function(x, y) { _log(\"clickedAt\"); return true }"));
+    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    moveTo(150, 150);
+    leftClick();
+    EXPECT_EQ(host.takeCalls(), (Calls{"clickedAt"}));
+    EXPECT_TRUE(executed->empty());
+    rightClick();
+    EXPECT_EQ(host.takeCalls(), (Calls{"onObjectClick(Door)"})) << "right clicks never reach clickedAt";
+    EXPECT_EQ(executed->size(), 1u);
+
+    ASSERT_TRUE(host.run("Hall.clickedAt <- function(x, y) { _log(\"room\"); return false }; "
+                         "Joe.clickedAt <- function(x, y) { _log(\"actor\"); return true }"));
+    leftClick();
+    EXPECT_EQ(host.takeCalls(), (Calls{"room", "actor"}));
+    EXPECT_EQ(executed->size(), 1u);
+}
+
+TEST_F(EngineInputTest, AClickOnAVerbButtonChoosesTheVerb)
+{
+    moveTo(300, 640); // button 5: verb 6
+    leftClick();
+    EXPECT_EQ(hud().getCurrentVerb(), hud().getVerb(6));
+    EXPECT_EQ(host.takeCalls(), (Calls{"onVerbClick()", "onVerbClick()"})) << "on the press and on the click";
+}
+
+TEST_F(EngineInputTest, TheCursorShowsDoorsAndTheScreenEdges)
+{
+    bk::Object& left = addObject("Left", 100, 100, 100, 100);
+    bk::ScriptEngine::set(&left, "flags", 0x140);
+    bk::Object& front = addObject("Front", 0, 300, 100, 100);
+    bk::ScriptEngine::set(&front, "flags", 0x840);
+    addObject("Plain", 500, 100, 100, 100);
+    bk::Object& wideLeft = addObject("WideLeft", 1200, 500, 80, 100);
+    bk::ScriptEngine::set(&wideLeft, "flags", 0x140);
+    struct Case
+    {
+        glm::ivec2 mouse;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{150, 150}, "cursor_left"},    {{10, 350}, "cursor_left"},  // left | front: left wins
+        {{50, 350}, "cursor_front"},    {{550, 150}, "hotspot_cursor"}, {{700, 600}, "cursor"},
+        {{10, 700}, "cursor_left"},     {{1270, 300}, "cursor_right"}, {{1270, 550}, "cursor_left"},
+    };
+    for (const Case& c : cases)
+    {
+        moveTo(c.mouse.x, c.mouse.y);
+        host.step(); // the direction reads the entity hovered at the previous update
+        EXPECT_EQ(impl().getCursorFrame(), c.expected) << c.mouse.x << "," << c.mouse.y;
+    }
+    engine().showOptions(true);
+    EXPECT_EQ(impl().getCursorFrame(), "cursor");
+}
+
+TEST(EngineDisplayName, DropsTheLeadingCaretAndATrailingNumber)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"^Bob", L"Bob"}, {L"Chair#2", L"Chair"}, {L"#2", L"#2"}, {L"^", L"^"},
+        {L"^Door#1", L"Door"}, {L"", L""}, {L"A#", L"A#"}, {L"^#1", L"#1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bk::Engine::Impl::getDisplayName(c.name), c.expected);
+}
+
+TEST_F(EngineInputTest, TheSentenceLineNamesTheVerbTheObjectAndTheJoiner)
+{
+    hud().setVerb(0, 0, bk::Verb{1, "walkto", "", "@500", ""});
+    hud().setVerb(0, 9, bk::Verb{10, "use", "", "@501", ""});
+    addObject("^Door#1", 100, 100, 100, 100);
+    EXPECT_EQ(impl().getSentenceText(), std::wstring()) << "walk to over nothing";
+    moveTo(150, 150);
+    EXPECT_EQ(impl().getSentenceText(), std::wstring(L"Walk to Door"));
+    hud().setCurrentVerb(hud().getVerb(10));
+    engine().setUseFlag(bk::UseFlag::UseWith, room.getObjects().front().get());
+    addObject("Chair#2", 300, 100, 100, 100);
+    moveTo(350, 150);
+    EXPECT_EQ(impl().getSentenceText(), std::wstring(L"Use Door with Chair"));
+    engine().setInputActive(false);
+    EXPECT_EQ(impl().getSentenceText(), std::nullopt) << "the cursor is off";
+}
+
+} // namespace
+} // namespace brelk::testing

@@ -1,0 +1,371 @@
+// Savegames of the engine: the tree of a game, saving into a slot, loading it back into the engine's own
+// rooms, actors and objects, and the slots' summaries.
+#include <EngineTestHost.h>
+
+#include <core/Callback.h>
+#include <core/Engine.h>
+#include <core/EngineImpl.h>
+#include <core/SaveGameSystem.h>
+#include <scripting/ScriptEngine.h>
+#include <services/EntityManager.h>
+#include <services/Locator.h>
+#include <services/SavegameManager.h>
+#include <world/Actor.h>
+#include <world/Object.h>
+#include <world/Room.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brelk::testing {
+namespace {
+
+using bkf::QZPackValue;
+using SaveGameSystem = bk::Engine::Impl::SaveGameSystem;
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+EngineTestOptions slotTexts()
+{
+    EngineTestOptions options;
+    options.texts = {{99944, "%Y-%m-%d"},      {99945, "%d minute"},          {99946, "%d minutes"},
+                     {99947, "%d hour %d min"}, {99948, "%d hour %d mins"},    {99949, "%d hours %d min"},
+                     {99950, "%d hours %d mins"}};
+    return options;
+}
+
+/// A small game: the hall (current) and the attic, Joe (current, slot 1) and Ann (slot 2) in the hall,
+/// objects in both rooms, globals in ::g, a pending callback, and the thumbnail capture writing a file.
+class SaveGameTest : public ::testing::Test
+{
+protected:
+    SaveGameTest()
+        : hall(host.addRoom("Hall")), attic(host.addRoom("Attic")), joe(host.addActor("Joe")), ann(host.addActor("Ann")),
+          key(host.addObject(hall, "Key")), lamp(host.addObject(attic, "Lamp")), coin(host.addObject(hall, "Coin"))
+    {
+        for (bk::Object* object : {&key, &lamp, &coin})
+            object->setTemporary(false);
+        joe.setRoom(&hall);
+        ann.setRoom(&hall);
+        engine.addSelectableActor(1, &joe);
+        engine.addSelectableActor(2, &ann);
+        engine.setRoom(&hall);
+        engine.setCurrentActor(&joe, false);
+        EXPECT_TRUE(host.run(R"(
+            ::g <- { easy_mode = true, score = 10, who = ::Ann, list = [1, "two"], gone = 5 }
+            ::Key.polished <- false
+            ::Hall.visits <- 1
+            ::Joe.mood <- "calm")"));
+        engine.setScreenCapture([this](const std::string& path) {
+            writeBytes(path, "picture " + std::to_string(++pictures));
+            captures.push_back(path);
+        });
+        host.takeCalls();
+    }
+
+    /// The tree of the game now.
+    QZPackValue tree() { return SaveGameSystem(engine.getImpl()).buildTree(1234); }
+
+    /// Calls the engine logged since the last take.
+    EngineTestHost::Calls calls() { return host.takeCalls(); }
+
+    EngineTestHost host{slotTexts()};
+    bk::Engine& engine = host.engine();
+    bk::Room& hall;
+    bk::Room& attic;
+    bk::Actor& joe;
+    bk::Actor& ann;
+    bk::Object& key;
+    bk::Object& lamp;
+    bk::Object& coin;
+    int pictures{0};
+    std::vector<std::string> captures;
+};
+
+TEST_F(SaveGameTest, TheTreeHoldsTheGameUnderItsSeventeenKeys)
+{
+    key.setOffset({0.4f, 0.0f});
+    key.setTouchable(false);
+    joe.setPosition({-3.7f, 120.2f});
+    joe.setRenderOffset({0, 45});
+    ann.setRenderOffset({3, 40});
+    joe.pickupObject(&coin);
+    ann.setUseDirection(bk::UseDirection::BACK);
+    const QZPackValue t = tree();
+
+    std::vector<std::string> keys;
+    for (const auto& member : bkf::detail::HashIterator(t))
+        keys.push_back(member.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"actors", "callbacks", "currentRoom", "dialog", "easy_mode", "gameGUID",
+                                              "gameScene", "gameTime", "globals", "inputState", "inventory",
+                                              "objects", "rooms", "savebuild", "savetime", "selectedActor",
+                                              "version"}));
+    EXPECT_EQ(t["version"].getInt(), 2);
+    EXPECT_EQ(t["savebuild"].getInt(), 958);
+    EXPECT_EQ(t["savetime"].getInt(), 1234);
+    EXPECT_EQ(t["gameGUID"].getString(), "");
+    EXPECT_EQ(t["easy_mode"].getInt(), 1);
+    EXPECT_EQ(t["currentRoom"].getString(), "Hall");
+    EXPECT_EQ(t["selectedActor"].getString(), "Joe");
+
+    EXPECT_EQ(t["globals"]["score"].getInt(), 10);
+    EXPECT_EQ(t["globals"]["who"]["_actorKey"].getString(), "Ann");
+    EXPECT_EQ(t["actors"]["Joe"]["mood"].getString(), "calm");
+    EXPECT_EQ(t["actors"]["Joe"]["_pos"].getString(), "{-3,120}");
+    EXPECT_EQ(t["actors"]["Joe"]["_roomKey"].getString(), "Hall");
+    EXPECT_TRUE(t["actors"]["Joe"]["_renderOffset"].isNull()); // (0,45)
+    EXPECT_TRUE(t["actors"]["Joe"]["_usePos"].isNull());
+    EXPECT_EQ(t["actors"]["Ann"]["_useDir"].getInt(), 8);
+    EXPECT_EQ(t["actors"]["Ann"]["_renderOffset"].getString(), "{3,40}");
+    EXPECT_TRUE(t["actors"]["Ann"]["_usePos"].isNull());
+
+    EXPECT_EQ(t["objects"]["Key"]["_offset"].getString(), "{0,0}");
+    EXPECT_EQ(t["objects"]["Key"]["_touchable"].getInt(), 0);
+    EXPECT_TRUE(t["objects"]["Key"]["_state"].isNull());
+    EXPECT_TRUE(t["objects"]["Lamp"].isNull()); // nothing to store
+    EXPECT_EQ(t["rooms"]["Hall"]["visits"].getInt(), 1);
+
+    const QZPackValue callbacks = t["callbacks"];
+    EXPECT_TRUE(callbacks["callbacks"].isNull());
+    EXPECT_EQ(callbacks["nextGuid"].getInt(), 8000000);
+
+    const QZPackValue slots = t["inventory"]["slots"];
+    ASSERT_EQ(slots.size(), 6u);
+    EXPECT_EQ(slots.at(0)["objects"].at(0).getString(), "Coin");
+    EXPECT_TRUE(slots.at(1)["objects"].isNull()); // Ann carries nothing
+    EXPECT_EQ(slots.at(2).size(), 1u); // an empty slot: {"scroll": 0}
+    EXPECT_EQ(slots.at(2)["scroll"].getInt(), 0);
+    const QZPackValue selectable = t["gameScene"]["selectableActors"];
+    ASSERT_EQ(selectable.size(), 6u);
+    EXPECT_EQ(selectable.at(0)["_actorKey"].getString(), "Joe");
+    EXPECT_EQ(selectable.at(5)["selectable"].getInt(), 0);
+}
+
+TEST_F(SaveGameTest, PositionTextTruncatesTowardZero)
+{
+    EXPECT_EQ(SaveGameSystem::toString({-3.7f, 120.2f}), "{-3,120}");
+    EXPECT_EQ(SaveGameSystem::toString({0.9f, -0.9f}), "{0,0}");
+}
+
+TEST_F(SaveGameTest, ALoadPutsTheSavedGameBackIntoTheEnginesOwnObjects)
+{
+    auto& entities = *bk::Locator<bk::EntityManager>::get();
+    HSQOBJECT noArgument;
+    sq_resetobject(&noArgument);
+    engine.addCallback(std::make_unique<bk::Callback>(entities.newCallbackId(), bkf::TimeSpan::seconds(5.0f),
+                                                      "later", noArgument));
+    joe.setPosition({100.0f, 50.0f});
+    joe.pickupObject(&coin);
+    key.setOffset({3.0f, 4.0f});
+    engine.saveGame(3);
+    EXPECT_EQ(calls(), (EngineTestHost::Calls{"preSave()", "postSave()"}));
+    ASSERT_TRUE(std::filesystem::exists(host.folder() / "Savegame3.save"));
+    EXPECT_EQ(readBytes(host.folder() / "Savegame3.png"), "picture 1");
+
+    // the game goes on
+    ASSERT_TRUE(host.run("::g.score = 99; ::g.who = null; ::Key.polished = true; ::Hall.visits = 7; ::Joe.mood = 1"));
+    joe.setPosition({900.0f, 9.0f});
+    joe.removeInventory(&coin);
+    key.setOffset({0.0f, 0.0f});
+    engine.setRoom(&attic);
+    engine.setCurrentActor(&ann, false);
+    engine.getImpl().clearCallbacks();
+    entities.callbackCounter = 40;
+    calls();
+
+    engine.loadGame(3);
+    EXPECT_EQ(host.eval("::g.score"), "10");
+    EXPECT_EQ(host.eval("::g.who == ::Ann"), "true");
+    EXPECT_EQ(host.eval("::g.list[1]"), "two");
+    EXPECT_EQ(host.eval("::Key.polished"), "0"); // booleans are kept as integers
+    EXPECT_EQ(host.eval("::Hall.visits"), "1");
+    EXPECT_EQ(host.eval("::Joe.mood"), "calm");
+    EXPECT_EQ(host.eval("::SAVEBUILD"), "958");
+    EXPECT_EQ(joe.getPosition(), glm::vec2(100.0f, 50.0f));
+    EXPECT_EQ(key.getOffset(), glm::vec2(3.0f, 4.0f));
+    EXPECT_EQ(joe.getObjects(), (std::vector<bk::Object*>{&coin}));
+    EXPECT_EQ(engine.getRoom(), &hall);
+    EXPECT_EQ(engine.getCurrentActor(), &joe);
+    ASSERT_EQ(engine.getCallbacks().size(), 1u);
+    EXPECT_EQ(engine.getCallbacks().front()->getName(), "later");
+    EXPECT_EQ(entities.callbackCounter, 1);
+    const auto log = calls();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "preLoad()");
+    EXPECT_EQ(log.back(), "postLoad()");
+    EXPECT_TRUE(std::filesystem::exists(host.folder() / "Savegame3.save.json"));
+
+    // loading twice keeps one callback
+    engine.loadGame(3);
+    EXPECT_EQ(engine.getCallbacks().size(), 1u);
+}
+
+TEST_F(SaveGameTest, ADamagedOrTruncatedSavegameChangesNothing)
+{
+    engine.saveGame(2);
+    const std::string good = readBytes(host.folder() / "Savegame2.save");
+    ASSERT_TRUE(host.run("::g.score = 99"));
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x40);
+    for (const std::string& bytes : {good.substr(0, good.size() / 2), flipped, std::string()})
+    {
+        writeBytes(host.folder() / "Savegame2.save", bytes);
+        calls();
+        engine.loadGame(2);
+        EXPECT_EQ(host.eval("::g.score"), "99");
+        EXPECT_TRUE(calls().empty()); // not even "preLoad"
+        EXPECT_TRUE(host.logHas("warning", "Cannot load savegame version 0"));
+    }
+}
+
+TEST_F(SaveGameTest, TreesThatCannotLoadAsAWholeAreRefusedBeforeAnythingChanges)
+{
+    const QZPackValue good = tree();
+    ASSERT_TRUE(host.run("::g.score = 99"));
+    struct Case
+    {
+        const char* what;
+        std::function<void(QZPackValue&)> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another version", [](QZPackValue& t) { t["version"] = 3; }, "[warning] Cannot load savegame version 3"},
+        {"an actor missing", [](QZPackValue& t) { t["actors"] = QZPackValue(); t["actors"]["Joe"]["_pos"] = "{1,1}"; },
+         "[error] Cannot load savegame: no actor 'Ann'"},
+        {"an inventory slot missing",
+         [](QZPackValue& t) {
+             t["inventory"]["slots"] = QZPackValue();
+             t["inventory"]["slots"].push_back(QZPackValue());
+         },
+         "[error] Cannot load savegame: no inventory of actor slot 2"},
+        {"no inventory", [](QZPackValue& t) { t["inventory"] = 5; },
+         "[error] Cannot load savegame: no inventory of actor slot 1"},
+        {"a game time beyond a time span", [](QZPackValue& t) { t["gameTime"] = 1e300; },
+         "[error] Cannot load savegame: game time out of range"},
+        {"a game time that is no number", [](QZPackValue& t) { t["gameTime"] = std::nan(""); },
+         "[error] Cannot load savegame: game time out of range"},
+    };
+    for (const Case& c : cases)
+    {
+        QZPackValue damaged = good;
+        c.damage(damaged);
+        calls();
+        EXPECT_FALSE(SaveGameSystem(engine.getImpl()).loadGame(damaged)) << c.what;
+        EXPECT_EQ(host.eval("::g.score"), "99") << c.what;
+        EXPECT_TRUE(calls().empty()) << c.what;
+        EXPECT_NE(host.logText().find(c.message), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(SaveGameTest, AFailedSaveKeepsTheOldSavegameAndItsPicture)
+{
+    engine.saveGame(4);
+    const std::string saved = readBytes(host.folder() / "Savegame4.save");
+    // a global too large for the savegame's fixed size
+    ASSERT_TRUE(host.run("::g.big <- \"x\"; for (local i = 0; i < 20; ++i) ::g.big += ::g.big"));
+    engine.saveGame(4);
+    EXPECT_EQ(readBytes(host.folder() / "Savegame4.save"), saved);
+    EXPECT_EQ(readBytes(host.folder() / "Savegame4.png"), "picture 1");
+    EXPECT_FALSE(std::filesystem::exists(captures.back()));
+}
+
+TEST_F(SaveGameTest, SavedReferencesComeBackAsTablesOrNull)
+{
+    SaveGameSystem system(engine.getImpl());
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    const auto same = [&](const QZPackValue& value, const std::string& expression) {
+        HSQOBJECT object = system.toSquirrel(value);
+        sq_pushroottable(v);
+        sq_pushstring(v, "_probe", -1);
+        sq_pushobject(v, object);
+        sq_newslot(v, -3, SQFalse);
+        sq_pop(v, 1);
+        sq_release(v, &object);
+        return host.eval("::_probe == " + expression) == "true";
+    };
+    attic.setPseudoRoom(true);
+    EXPECT_TRUE(same({{"_actorKey", "player"}}, "::Joe")); // the current actor
+    EXPECT_TRUE(same({{"_actorKey", "Nobody"}}, "null"));
+    EXPECT_TRUE(same({{"_objectKey", "Lamp"}}, "::Lamp"));
+    EXPECT_TRUE(same({{"_objectKey", "Lamp"}, {"_roomKey", "Attic"}}, "::Lamp"));
+    EXPECT_TRUE(same({{"_objectKey", "Lamp"}, {"_roomKey", "Hall"}}, "null"));
+    EXPECT_TRUE(host.logHas("warning", "load: object Lamp not found"));
+    EXPECT_TRUE(same({{"_roomKey", "Attic"}}, "::Attic"));
+    EXPECT_TRUE(same({{"a", 1}, {"b", 2.5}}, "::_probe"));
+    EXPECT_EQ(host.eval("::_probe.a + \",\" + ::_probe.b"), "1,2.5");
+}
+
+TEST(SavegameSlots, NineSummariesAreAppendedAndDamagedFilesGiveZeros)
+{
+    EngineTestHost host(slotTexts());
+    host.engine().setScreenCapture([](const std::string&) {});
+    ASSERT_TRUE(host.run("::g <- { easy_mode = 1 }"));
+    host.step(60 * 60 / 1); // about a minute of play
+    host.engine().saveGame(5);
+    writeBytes(host.folder() / "Savegame6.save", "damaged");
+
+    std::vector<bk::SavegameSlot> slots(2);
+    host.engine().getSlotSavegames(slots);
+    ASSERT_EQ(slots.size(), 11u);
+    for (int n = 1; n <= 9; ++n)
+    {
+        const bk::SavegameSlot& slot = slots[static_cast<std::size_t>(n + 1)];
+        EXPECT_EQ(slot.slot, n);
+        EXPECT_EQ(slot.path, host.folder() / ("Savegame" + std::to_string(n) + ".save"));
+        EXPECT_EQ(slot.easyMode, n == 5) << n;
+        EXPECT_EQ(slot.savetime != 0, n == 5) << n;
+        EXPECT_EQ(slot.gameTime.getTicks() != 0, n == 5) << n;
+    }
+}
+
+TEST(SavegameSlots, PlayTimeTextsFollowTheMinutesAndHours)
+{
+    EngineTestHost host(slotTexts());
+    struct Case
+    {
+        int minutes;
+        std::wstring text;
+    };
+    const Case cases[] = {{0, L"0 minute"},       {1, L"1 minute"},       {59, L"59 minutes"},
+                          {60, L"1 hour 0 min"},   {61, L"1 hour 1 min"},  {62, L"1 hour 2 mins"},
+                          {120, L"2 hours 0 min"}, {125, L"2 hours 5 mins"}};
+    for (const Case& c : cases)
+    {
+        bk::SavegameSlot slot;
+        slot.gameTime = bkf::TimeSpan::seconds(static_cast<float>(c.minutes) * 60.0f);
+        EXPECT_EQ(slot.getGameTimeString(), c.text) << c.minutes;
+    }
+}
+
+TEST(SavegameSlots, ATextThatIsNoSafeFormatIsShownAsItStands)
+{
+    EngineTestOptions options;
+    options.texts = {{99946, "%s minutes %n"}, {99950, "%d h %d m %d"}};
+    EngineTestHost host(options);
+    bk::SavegameSlot slot;
+    slot.gameTime = bkf::TimeSpan::seconds(30.0f * 60.0f);
+    EXPECT_EQ(slot.getGameTimeString(), L"%s minutes %n");
+    slot.gameTime = bkf::TimeSpan::seconds(200.0f * 60.0f);
+    EXPECT_EQ(slot.getGameTimeString(), L"%d h %d m %d");
+}
+
+} // namespace
+} // namespace brelk::testing

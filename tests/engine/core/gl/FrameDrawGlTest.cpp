@@ -1,0 +1,252 @@
+// Frames of the engine read back: the room composed through its effect, overlay colour, fade and
+// rotation, and the overlays on top (panel, cursor, sentence line, pause sign, no-override icon).
+
+#include "core/Engine.h"
+#include "core/EngineImpl.h"
+#include "core/FrameResources.h"
+#include "core/Hud.h"
+#include "core/InputStateFlags.h"
+#include "core/VerbUiColors.h"
+
+#include <EngineTestHost.h>
+#include <GlTestContext.h>
+#include <InterfaceSheets.h>
+#include <SpriteSheetFixture.h>
+
+#include <bkf/Image.h>
+#include <bkf/RenderTexture.h>
+#include <services/Preferences.h>
+#include <world/Actor.h>
+#include <world/Room.h>
+#include <world/RoomLayer.h>
+
+#include <gtest/gtest.h>
+
+namespace brelk::testing {
+namespace {
+
+constexpr Rgba8 Red{255, 0, 0, 255};
+constexpr Rgba8 Blue{0, 0, 255, 255};
+
+::testing::AssertionResult rgbNear(const bkf::Image& image, int x, int y, Rgba expected, int tolerance = 3)
+{
+    const Rgba actual = glPixel(image, static_cast<unsigned>(x), static_cast<unsigned>(y));
+    expected[3] = actual[3];
+    return nearPixel(actual, expected, tolerance) << " at (" << x << ", " << y << ")";
+}
+
+/// A backdrop whose left half is red and right half blue.
+SpriteSheetWriter backdrop()
+{
+    SpriteSheetWriter sheet;
+    sheet.add("left", 640, 720, Red).add("right", 640, 720, Blue);
+    return sheet;
+}
+
+EngineTestOptions withBackdrop()
+{
+    EngineTestOptions options;
+    options.packEntries = {{"Backdrop.png", backdrop().pngBytes()}};
+    options.texts = {{500, "Walk to"}, {509, "Use"}};
+    return options;
+}
+
+/// The engine in its game state showing "Hall", a 1280 x 720 room whose backdrop is red left and blue
+/// right, with the current actor Joe and the fixture's verbs.
+class FrameDrawGl : public GlTest
+{
+protected:
+    FrameDrawGl() : host(withBackdrop()), room(host.addRoom("Hall")), joe(host.addActor("Joe"))
+    {
+        bk::RoomLayer& layer = *room.getLayer(0);
+        layer.setTexture("Backdrop.png");
+        layer.height = 720;
+        const SpriteSheetWriter sheet = backdrop();
+        for (const auto& frame : sheet.frames())
+            layer.tiles.push_back(bk::SpriteSheetItem{frame.name, frame.frame, frame.spriteSourceSize, frame.sourceSize});
+        joe.setRoom(&room);
+        engine().addSelectableActor(1, &joe);
+        const auto& images = InterfaceSheets::verbImages();
+        for (int k = 0; k < 10; ++k)
+            engine().getHud().setVerb(0, k, bk::Verb{k + 1, images[static_cast<std::size_t>(k)], "", "@50" + std::to_string(k), ""});
+    }
+
+    void enter()
+    {
+        engine().setRoom(&room);
+        engine().setCurrentActor(&joe, false);
+        engine().setDefaultVerb();
+        engine().showOptions(false);
+        engine().setInputState(bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_CURSOR_ON);
+    }
+
+    bk::Engine& engine() { return host.engine(); }
+
+    bkf::Image frame(bool capture = false)
+    {
+        bkf::RenderTexture target({1280, 720});
+        target.clear(bkf::Colors::White);
+        engine().draw(target, capture);
+        return target.captureFramebuffer(target.getHandle());
+    }
+
+    EngineTestHost host;
+    bk::Room& room;
+    bk::Actor& joe;
+};
+
+TEST_F(FrameDrawGl, NothingIsDrawnWithoutARoom)
+{
+    EXPECT_TRUE(rgbNear(frame(), 640, 360, {255, 255, 255, 255}));
+}
+
+TEST_F(FrameDrawGl, TheRoomIsComposedUprightUnderItsOverlayColour)
+{
+    enter();
+    const bkf::Image plain = frame(true);
+    EXPECT_TRUE(rgbNear(plain, 100, 100, {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbNear(plain, 1200, 600, {0, 0, 255, 255}));
+    room.setOverlayColor(bkf::Color(0, 255, 0, 128));
+    EXPECT_TRUE(rgbNear(frame(true), 100, 100, {127, 128, 0, 255}, 4));
+}
+
+TEST_F(FrameDrawGl, EffectFiveIsGrayAndEffectZeroInColourFromTheNextFrame)
+{
+    enter();
+    room.setEffect(5);
+    const bkf::Image gray = frame(true);
+    EXPECT_TRUE(rgbNear(gray, 100, 100, {76, 76, 76, 255}));   // 0.299 of red
+    EXPECT_TRUE(rgbNear(gray, 1200, 100, {29, 29, 29, 255}));  // 0.114 of blue
+    room.setEffect(0);
+    EXPECT_TRUE(rgbNear(frame(true), 100, 100, {255, 0, 0, 255}));
+}
+
+TEST_F(FrameDrawGl, EffectsOutsideTheTableDrawTheRoomPlainUntilAnEffectWasBuilt)
+{
+    enter();
+    for (const int effect : {6, -1, 1000})
+    {
+        room.setEffect(effect);
+        EXPECT_TRUE(rgbNear(frame(true), 100, 100, {255, 0, 0, 255})) << effect;
+    }
+    for (const int effect : {1, 2, 3, 4})
+    {
+        room.setEffect(effect);
+        (void)frame(true); // builds and uses every effect program
+    }
+}
+
+TEST_F(FrameDrawGl, AFadeOutDarkensHalfwayAndStaysBlack)
+{
+    enter();
+    engine().fadeTo(bk::FadeEffect::Out, bkf::TimeSpan::seconds(2.0f));
+    engine().getFadeParameters().elapsed = bkf::TimeSpan::seconds(1.0f);
+    EXPECT_TRUE(rgbNear(frame(true), 100, 100, {127, 0, 0, 255}, 4));
+    engine().getFadeParameters().elapsed = bkf::TimeSpan::seconds(3.0f);
+    EXPECT_TRUE(rgbNear(frame(true), 100, 100, {0, 0, 0, 255}));
+    engine().fadeTo(bk::FadeEffect::Out, bkf::TimeSpan::Zero);
+    EXPECT_TRUE(rgbNear(frame(true), 100, 100, {0, 0, 0, 255})) << "a fade without a duration is over";
+    engine().fadeTo(bk::FadeEffect::In, bkf::TimeSpan::seconds(2.0f));
+    engine().getFadeParameters().elapsed = bkf::TimeSpan::seconds(0.5f);
+    EXPECT_TRUE(rgbNear(frame(true), 100, 100, {64, 0, 0, 255}, 4)) << "a quarter in";
+}
+
+TEST_F(FrameDrawGl, ARotationTurnsTheRoomAboutTheScreenCentre)
+{
+    enter();
+    room.setRotation(90.0f);
+    const bkf::Image turned = frame(true);
+    // the red left half turns to the top or the bottom, the blue right half to the other
+    const Rgba top = glPixel(turned, 640, 200);
+    const Rgba bottom = glPixel(turned, 640, 520);
+    EXPECT_NE(top, bottom);
+    EXPECT_TRUE(nearPixel(top, {255, 0, 0, 255}) || nearPixel(top, {0, 0, 255, 255}));
+    EXPECT_TRUE(nearPixel(bottom, {255, 0, 0, 255}) || nearPixel(bottom, {0, 0, 255, 255}));
+}
+
+TEST_F(FrameDrawGl, TheFrameShowsThePanelAndTheCursorButACaptureShowsOnlyTheRoom)
+{
+    enter();
+    host.input().mousePosition = {900, 300};
+    host.step(2);
+    const bkf::Image image = frame();
+    // the backing over the red room: black at 0.33
+    EXPECT_TRUE(rgbNear(image, 5, 700, {171, 0, 0, 255}, 4));
+    // the plain cursor frame (red) scaled to 68 x 68 around the mouse, over the blue room
+    EXPECT_TRUE(rgbNear(image, 900 + 30, 300 - 30, {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbNear(image, 900 + 36, 300, {0, 0, 255, 255}));
+    const bkf::Image capture = frame(true);
+    EXPECT_TRUE(rgbNear(capture, 5, 700, {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbNear(capture, 900 + 30, 300 - 30, {0, 0, 255, 255}));
+}
+
+TEST_F(FrameDrawGl, TheNoOverrideIconFadesOverTwoSeconds)
+{
+    enter();
+    engine().getImpl().noOverrideElapsed = bkf::TimeSpan::Zero;
+    // "icon_no" (green, 16 x 16 at scale 2) at (8, 8) over red
+    EXPECT_TRUE(rgbNear(frame(), 20, 20, {0, 128, 0, 255}));
+    engine().getImpl().noOverrideElapsed = bkf::TimeSpan::seconds(1.0f);
+    EXPECT_TRUE(rgbNear(frame(), 20, 20, {127, 64, 0, 255}, 4));
+    engine().getImpl().noOverrideElapsed = bkf::TimeSpan::seconds(2.1f);
+    EXPECT_TRUE(rgbNear(frame(), 20, 20, {255, 0, 0, 255}));
+}
+
+TEST_F(FrameDrawGl, ThePauseSignAndItsCursor)
+{
+    enter();
+    host.input().mousePosition = {900, 300};
+    host.step();
+    engine().getImpl().pauseGame();
+    const bkf::Image image = frame();
+    // the 100 x 60 sign drawn in a 320 x 176 view: 400 x 245 around the centre
+    EXPECT_TRUE(rgbNear(image, 640 - 190, 360 + 100, {60, 60, 60, 255}));
+    EXPECT_TRUE(rgbNear(image, 900 + 30, 300 - 30, {128, 0, 0, 255})) << "the pause cursor";
+}
+
+TEST_F(FrameDrawGl, TheSentenceLineFollowsTheCursorOrSitsInThePanel)
+{
+    enter();
+    bk::VerbUiColors colors;
+    colors.sentence = bkf::Color(0, 255, 0, 255);
+    engine().getHud().setVerbUiColors(0, colors);
+    engine().getHud().setCurrentVerb(engine().getHud().getVerb(10)); // "Use"
+    host.input().mousePosition = {900, 300};
+    host.step(2);
+    const glm::vec2 position = engine().getImpl().getSentencePosition({18.0f, 8.0f});
+    EXPECT_EQ(position, glm::vec2(891, 252)) << "centred above the cursor";
+    // the glyphs (tinted by the sentence colour) over the blue half of the room, around the cursor
+    // being drawn below them
+    const auto countText = [](const bkf::Image& image, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 800; x < 1000; ++x)
+                n += nearPixel(glPixel(image, static_cast<unsigned>(x), static_cast<unsigned>(y)), {0, 0, 255, 255}, 10)
+                         ? 0
+                         : 1;
+        return n;
+    };
+    EXPECT_GT(countText(frame(), 240, 262), 0);
+    EXPECT_EQ(countText(frame(true), 240, 262), 0) << "not in a capture";
+    host.input().mousePosition = {900, 40};
+    host.step(2);
+    EXPECT_EQ(engine().getImpl().getSentencePosition({18.0f, 8.0f}).y, 112.0f) << "below a cursor at the top";
+    engine().getPreferences().setUserPreference("hudSentence", true);
+    EXPECT_EQ(engine().getImpl().getSentencePosition({18.0f, 8.0f}), glm::vec2(631, 510));
+}
+
+TEST_F(FrameDrawGl, RenderTexturesAreMadeOnlyWhenTheTargetSizeChanges)
+{
+    enter();
+    (void)frame();
+    const long long made = bk::FrameResources::texturesCreated;
+    (void)frame();
+    (void)frame(true);
+    EXPECT_EQ(bk::FrameResources::texturesCreated, made);
+    bkf::RenderTexture smaller({640, 360});
+    engine().draw(smaller, false);
+    EXPECT_EQ(bk::FrameResources::texturesCreated, made + 4);
+}
+
+} // namespace
+} // namespace brelk::testing
