@@ -33,10 +33,10 @@ const RefusedCase kRefused[] = {
     {"Compare", "{}.setdelegate({ _cmp = suspend }) < {}.setdelegate({ _cmp = suspend })"},
     {"Call", "{}.setdelegate({ _call = suspend })()"},
     {"Cloned", "clone {}.setdelegate({ _cloned = suspend })"},
-    {"Nexti", "(function() { foreach (k in {}.setdelegate({ _nexti = suspend })) {} })()"},
+    {"Nexti", "(function() { local C = class {}; C._nexti <- suspend; foreach (k in C()) {} })()"},
     {"ClassCall", "(function() { local C = class {}; C.constructor <- suspend; return C(); })()"},
     {"Inherited", "(function() { local B = class {}; B._inherited <- suspend; return class extends B {}; })()"},
-    {"NewMember", "(function() { local C = class {}; C._newmember <- suspend; C.x <- 1; })()"},
+    {"NewMember", "(function() { local B = class {}; B._newmember <- suspend; return class extends B { x = 1 }; })()"},
     {"DelegateCall", "suspend.call(this)"},
     {"DelegatePcall", "suspend.pcall(this)"},
     {"DelegateAcall", "suspend.acall([this])"},
@@ -44,7 +44,7 @@ const RefusedCase kRefused[] = {
     {"ArrayApply", "[1].apply(suspend)"},
     {"ArrayReduce", "[1, 2].reduce(suspend)"},
     {"ArrayFilter", "[1].filter(suspend)"},
-    {"InsideAScriptMetamethod", "{}.setdelegate({ _get = function(k) { return suspend(); } }).missing"},
+    {"InsideAScriptMetamethod", "{}.setdelegate({ _get = function(k) { return ::suspend(); } }).missing"},
 };
 
 class VmSuspendRefused : public ::testing::TestWithParam<RefusedCase> {};
@@ -56,6 +56,10 @@ void expectRefused(bktest::ScriptTestHost& host, HSQUIRRELVM v, const std::strin
                                "catch (e) { print(e); }\n"
                                "return \"went on\";";
     ASSERT_TRUE(host.compile(source));
+    if (v != host.vm()) { // the closure goes to the thread that runs it
+        sq_move(v, host.vm(), -1);
+        sq_pop(host.vm(), 1);
+    }
     sq_pushroottable(v);
     ASSERT_EQ(sq_call(v, 1, SQTrue, SQTrue), SQ_OK) << bktest::ScriptTestHost::lastError(v);
     EXPECT_EQ(sq_getvmstate(v), SQ_VMSTATE_IDLE);
