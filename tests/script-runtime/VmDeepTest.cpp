@@ -88,8 +88,9 @@ const ChainCase kChains[] = {
      "(\"next\" in link) ? link.next : null"},
     {"DelegateChain",
      "local head = {}; local cur = head;\n"
-     "for (local i = 0; i < 1000000; i++) { local d = {}; cur.setdelegate(d); cur = d; }",
-     "link.getdelegate()"},
+     "for (local i = 0; i < 1000000; i++) { local d = {}; cur.setdelegate(d); cur = d; }\n"
+     "local getdelegate = {}.getdelegate; // link.getdelegate() would search the whole chain first",
+     "getdelegate.call(link)"},
     {"Instances",
      "class Link { next = null; constructor(n) { next = n; } }\n"
      "local head = Link(null); for (local i = 0; i < 1000000; i++) head = Link(head);",
