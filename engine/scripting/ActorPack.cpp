@@ -42,10 +42,20 @@ bool inHotspot(const glm::vec2& position, const Object& object)
     return hotspot.min.x <= x && x < hotspot.max.x && hotspot.min.y <= y && y < hotspot.max.y;
 }
 
-/// An object's use position (none: the origin) from the given point of the object.
-glm::vec2 usePositionFrom(const glm::vec2& point, const Object& object)
+/// The point a distance is measured to: an actor's position, or an object's use position (none: the
+/// origin) from its position (with its offset when `withOffset`). False when the value is neither.
+bool distanceTarget(HSQUIRRELVM v, SQInteger index, bool withOffset, glm::vec2& target)
 {
-    return point + object.getUsePosition().value_or(glm::vec2(0.0f, 0.0f));
+    Actor* actor = nullptr;
+    Object* object = nullptr;
+    if (ScriptArgs::get(v, index, actor))
+        target = actor->getPosition();
+    else if (ScriptArgs::get(v, index, object))
+        target = (withOffset ? object->getRealPosition() : object->getPosition()) +
+                 object->getUsePosition().value_or(glm::vec2(0.0f, 0.0f));
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -174,13 +184,7 @@ SQInteger ActorPack::actorDistanceTo(HSQUIRRELVM v)
     if (!ScriptArgs::get(v, 2, actor))
         return ScriptArgs::fail(v, "actor");
     glm::vec2 target;
-    Actor* other = nullptr;
-    Object* object = nullptr;
-    if (ScriptArgs::get(v, 3, other))
-        target = other->getPosition();
-    else if (ScriptArgs::get(v, 3, object))
-        target = usePositionFrom(object->getRealPosition(), *object);
-    else
+    if (!distanceTarget(v, 3, true, target))
         return ScriptArgs::fail(v, "object");
     ScriptEngine::push(v, truncateToInt(distance(actor->getPosition(), target)));
     return 1;
@@ -195,13 +199,7 @@ SQInteger ActorPack::actorDistanceWithin(HSQUIRRELVM v)
     if (!ScriptArgs::get(v, 4, within))
         return ScriptArgs::fail(v, "distance");
     glm::vec2 target;
-    Actor* other = nullptr;
-    Object* object = nullptr;
-    if (ScriptArgs::get(v, 3, other))
-        target = other->getPosition();
-    else if (ScriptArgs::get(v, 3, object))
-        target = usePositionFrom(object->getPosition(), *object);
-    else
+    if (!distanceTarget(v, 3, false, target))
         return ScriptArgs::fail(v, "object or actor");
     ScriptEngine::push(v, distance(actor->getPosition(), target) < static_cast<float>(within));
     return 1;

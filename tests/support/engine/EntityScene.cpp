@@ -7,8 +7,6 @@
 #include <SpriteSheetFixture.h>
 
 #include <core/Engine.h>
-#include <scripting/ScriptEngine.h>
-#include <scripting/ScriptStackGuard.h>
 #include <world/Actor.h>
 #include <world/Costume.h>
 #include <world/Object.h>
@@ -55,20 +53,6 @@ DescriptionRecord kitchenDescription()
     return kitchen;
 }
 
-/// Takes the root-table global of that name (the VM keeps the table alive).
-HSQOBJECT globalTable(const std::string& name)
-{
-    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
-    bk::ScriptStackGuard guard(v);
-    HSQOBJECT table;
-    sq_resetobject(&table);
-    sq_pushroottable(v);
-    sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
-    if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_TABLE)
-        throw std::logic_error("no table " + name);
-    sq_getstackobj(v, -1, &table);
-    return table;
-}
 
 } // namespace
 
@@ -130,7 +114,7 @@ bk::Room& EntityScene::defineKitchen()
 {
     if (!host.run(KitchenTable))
         throw std::logic_error("cannot make the kitchen's table: " + host.scriptErrors());
-    std::unique_ptr<bk::Room> room = bk::Room::define(globalTable("Kitchen"));
+    std::unique_ptr<bk::Room> room = bk::Room::define(EngineTestHost::globalTable("Kitchen"));
     if (room == nullptr)
         throw std::logic_error("cannot define the kitchen: " + host.logText());
     bk::Room& result = *room;
