@@ -102,6 +102,7 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
 
     std::string language = impl.preferences.getUserPreference(PreferenceNames::Language,
                                                               PreferenceDefaultValues::Language);
+    impl.hud.setLanguage(language);
     if (!isValidLanguage(language))
     {
         logWarn("Language '{}' is not a valid language name: using '{}'", language, PreferenceDefaultValues::Language);
@@ -132,8 +133,12 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
             return;
         Impl& self = **pImpl;
         if (name == PreferenceNames::Language)
-            self.onLanguageChange(
-                self.preferences.getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language));
+        {
+            const std::string language =
+                self.preferences.getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language);
+            self.hud.setLanguage(language);
+            self.onLanguageChange(language);
+        }
         else if (name == PreferenceNames::Fullscreen)
             self.setFullscreen(self.preferences.getUserPreference(PreferenceNames::Fullscreen, true));
     });
