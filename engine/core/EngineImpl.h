@@ -93,6 +93,8 @@ struct Engine::Impl
 
     /// Draws the room into a 320 x 180 picture file (the screen-capture seam when one is set).
     void captureScreen(const std::string& file) const;
+    /// Loads the slot's savegame; false when it was refused (the engine is then unchanged).
+    bool loadSlot(int slot);
 
     // ----- start screen and options callbacks
 

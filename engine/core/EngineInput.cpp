@@ -69,12 +69,6 @@ int shortcutKey(const std::string& keyText)
     return Engine::Impl::toKey(toUtf8(pTextDatabase->getText(id)));
 }
 
-/// Whether the point of the room lies on the actor (the actors' hit test comes with their costumes).
-bool actorContains(const Actor&, const glm::vec2&)
-{
-    return false;
-}
-
 /// The table holds a value of that name of its own that is not null.
 bool isDefined(const HSQOBJECT& table, const char* name)
 {
@@ -239,7 +233,8 @@ void Engine::Impl::toggleHud()
 
 void Engine::Impl::walkCurrentActor()
 {
-    // the current actor's walk to the mouse comes with the actors' walks
+    if (pCurrentActor != nullptr)
+        pCurrentActor->walkTo(mousePosInRoom);
 }
 
 void Engine::Impl::showInterface()
@@ -314,8 +309,7 @@ Entity* Engine::Impl::getHoveredEntity(const glm::vec2& roomPosition)
     for (const auto& actor : actors)
     {
         Actor* pActor = actor.get();
-        // the actors' hit test comes with their costumes
-        if (pActor == pCurrentActor || pActor->getRoom() != pRoom || pRoom == nullptr || !actorContains(*pActor, roomPosition))
+        if (pActor == pCurrentActor || pRoom == nullptr || pActor->getRoom() != pRoom || !pActor->contains(roomPosition))
             continue;
         if (pCandidate == nullptr || pActor->getZOrder() < pCandidate->getZOrder())
             pCandidate = pActor;

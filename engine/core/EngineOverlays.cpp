@@ -21,13 +21,17 @@
 #include "world/Room.h"
 #include "world/SpriteSheet.h"
 #include "world/Text.h"
+#include "world/GraphDrawable.h"
+#include "world/PathDrawable.h"
 #include "world/VerbIds.h"
+#include "world/WalkboxDrawable.h"
 
 #include <bkf/RectangleShape.h>
 #include <bkf/RenderTarget.h>
 #include <bkf/Sprite.h>
 #include <bkf/Vertex.h>
 #include <bkf/View.h>
+#include <bkf/Walkbox.h>
 
 #include <algorithm>
 #include <array>
@@ -385,9 +389,40 @@ void Engine::Impl::drawDebugHotspot(const Object& object, bkf::RenderTarget& tar
     ArrowShape(3.0f, direction, color).draw(target, marker);
 }
 
-void Engine::Impl::drawWalkboxes(bkf::RenderTarget&) const
+void Engine::Impl::drawWalkboxes(bkf::RenderTarget& target) const
 {
-    // the room's walkboxes, its merged walkboxes and its path-finding graph come with the rooms' walks
+    if (pRoom == nullptr || walkboxesFlags == WalkboxesFlags::None)
+        return;
+    const glm::vec2 cameraCorner = camera.getRect().min;
+    bkf::Transform translation;
+    translation.setPosition({-cameraCorner.x, cameraCorner.y});
+    bkf::RenderStates states;
+    states.transform = translation.getTransform();
+
+    const auto screenHeight = static_cast<float>(pRoom->getScreenSize().y);
+    if (walkboxesFlags & WalkboxesFlags::Walkboxes)
+    {
+        for (const bkf::Walkbox& walkbox : pRoom->getWalkboxes())
+            WalkboxDrawable(walkbox, screenHeight).draw(target, states);
+    }
+    if (walkboxesFlags & WalkboxesFlags::Merged)
+    {
+        for (const bkf::Walkbox& walkbox : pRoom->getGraphWalkboxes())
+            WalkboxDrawable(walkbox, screenHeight).draw(target, states);
+    }
+    // the graph is flipped like the walkboxes it is built on, so that its nodes sit on their corners
+    // also in a room taller than the screen
+    if (walkboxesFlags & WalkboxesFlags::Graph)
+    {
+        if (const bkf::Graph* pGraph = pRoom->getGraph())
+            GraphDrawable(*pGraph, pRoom->getScreenSize().y).draw(target, states);
+    }
+    // the actor hands its last walk's path over once: it shows for one frame
+    if (pCurrentActor != nullptr)
+    {
+        if (const std::unique_ptr<PathDrawable> pPath = pCurrentActor->getPath())
+            pPath->draw(target, states);
+    }
 }
 
 } // namespace bk

@@ -11,6 +11,8 @@
 #include <bkf/Image.h>
 #include <bkf/RenderTexture.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -106,7 +108,7 @@ void Engine::Impl::captureScreen(const std::string& file) const
         screenCapture(file);
         return;
     }
-    if (pApplication == nullptr)
+    if (SDL_GL_GetCurrentContext() == nullptr)
         return; // no window, no picture
     bkf::RenderTexture texture({320, 180});
     engine.draw(texture, true);
@@ -116,13 +118,18 @@ void Engine::Impl::captureScreen(const std::string& file) const
 
 void Engine::loadGame(int slot)
 {
-    const std::filesystem::path path = Impl::SaveGameSystem::getSlotPath(slot);
+    (void)m_pImpl->loadSlot(slot);
+}
+
+bool Engine::Impl::loadSlot(int slot)
+{
+    const std::filesystem::path path = SaveGameSystem::getSlotPath(slot);
     const bkf::QZPackValue tree = SavegameManager::loadGame(path);
     // a readable copy beside the savegame
     std::ostringstream dump;
     bkf::QZPackValue::_dumpValue(dump, tree, 0);
-    writeFileAtomically(path.string() + ".json", dump.str());
-    Impl::SaveGameSystem(*m_pImpl).loadGame(tree);
+    (void)writeFileAtomically(path.string() + ".json", dump.str()); // a failure is logged; the load goes on
+    return SaveGameSystem(*this).loadGame(tree);
 }
 
 void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
@@ -134,15 +141,17 @@ void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
         record.path = Impl::SaveGameSystem::getSlotPath(n);
         std::error_code error;
         if (std::filesystem::exists(record.path, error))
-        {
-            const bkf::QZPackValue tree = SavegameManager::loadGame(record.path);
-            record.easyMode = Impl::SaveGameSystem::readBool(tree["easy_mode"]);
-            record.savetime = static_cast<std::time_t>(Impl::SaveGameSystem::readInt(tree["savetime"]));
-            // a play time out of range reads as none
-            record.gameTime = Impl::SaveGameSystem::readGameTime(tree).value_or(bkf::TimeSpan());
-        }
+            Impl::SaveGameSystem::readSlot(SavegameManager::loadGame(record.path), record);
         slots.push_back(record);
     }
+}
+
+void Engine::Impl::SaveGameSystem::readSlot(const bkf::QZPackValue& tree, SavegameSlot& record)
+{
+    record.easyMode = readBool(tree["easy_mode"]);
+    record.savetime = static_cast<std::time_t>(readInt(tree["savetime"]));
+    // a play time out of range reads as none
+    record.gameTime = readGameTime(tree).value_or(bkf::TimeSpan());
 }
 
 std::wstring SavegameSlot::getSaveTimeString() const

@@ -458,7 +458,9 @@ void Engine::Impl::onNewGame()
 void Engine::Impl::onSlotChosen(int slot)
 {
     state = EngineState::Game;
-    engine.loadGame(slot);
+    // a savegame that cannot load leaves the player on the start screen, not in the start room
+    if (!loadSlot(slot))
+        state = EngineState::StartScreen;
 }
 
 } // namespace bk

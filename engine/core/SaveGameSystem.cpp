@@ -1,6 +1,9 @@
 // Saving: the tree of the game in progress.
 #include "core/SaveGameSystem.h"
 
+#include "dialogs/DialogManager.h"
+#include "dialogs/DialogPlayer.h"
+#include "dialogs/DialogStateCodec.h"
 #include "scripting/ScriptEngine.h"
 #include "services/EngineSettings.h"
 #include "services/EntityManager.h"
@@ -11,6 +14,7 @@
 #include "services/SavegameManager.h"
 #include "services/ScriptValueConverter.h"
 #include "world/Actor.h"
+#include "world/Costume.h"
 #include "world/Object.h"
 #include "world/ObjectType.h"
 #include "world/Room.h"
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace bk {
@@ -181,11 +186,23 @@ bkf::QZPackValue Engine::Impl::SaveGameSystem::saveActor(const Actor& actor) con
     return entry;
 }
 
-void Engine::Impl::SaveGameSystem::saveCostume(const Actor& /*actor*/, bkf::QZPackValue& /*entry*/) const {}
+void Engine::Impl::SaveGameSystem::saveCostume(const Actor& actor, bkf::QZPackValue& entry) const
+{
+    const Costume& costume = actor.getCostume();
+    entry["_costume"] = std::filesystem::path(costume.getPath()).stem().string();
+    if (!costume.getSheetName().empty())
+        entry["_costumeSheet"] = costume.getSheetName();
+    entry["_dir"] = static_cast<int>(costume.getFacing());
+    const std::optional<Facing> lock = costume.getLockFacing();
+    entry["_lockFacing"] = lock ? static_cast<int>(*lock) : 0;
+}
 
 bkf::QZPackValue Engine::Impl::SaveGameSystem::saveDialogStates() const
 {
-    return emptyHash();
+    const DialogPlayer* player = m_impl.dialogManager.getPlayer();
+    if (player == nullptr)
+        return emptyHash();
+    return DialogStateCodec::write(player->getStates());
 }
 
 bkf::QZPackValue Engine::Impl::SaveGameSystem::saveGameScene() const

@@ -4,6 +4,7 @@
 // actors and objects. Private to the engine (and its tests).
 
 #include "core/EngineImpl.h"
+#include "core/SavegameSlot.h"
 #include "services/Facing.h"
 
 #include <bkf/QZPackValue.h>
@@ -35,6 +36,9 @@ public:
 
     /// The data path joined with "Savegame" + slot + ".save".
     [[nodiscard]] static std::filesystem::path getSlotPath(int slot);
+    /// The summary a slot shows of its savegame's tree ("easy_mode", "savetime", "gameTime"); a tree
+    /// that does not hold them leaves their zero values.
+    static void readSlot(const bkf::QZPackValue& tree, SavegameSlot& record);
 
     // ---- saving (SaveGameSystem.cpp)
 
@@ -57,12 +61,11 @@ public:
 
     // ---- loading (SaveGameSystemLoad.cpp)
 
-    /// Puts the tree back into the engine. A tree that cannot load as a whole (another version, a null
-    /// tree, an actor or inventory slot missing, a game time out of range) is refused with a logged
-    /// reason before anything changes; the result tells whether it was loaded.
+    /// Puts the tree back into the engine. A tree of another version (a damaged file reads as a null
+    /// tree, version 0) is refused before anything changes; inside a loadable tree, what is missing or
+    /// damaged keeps its default or its current state with a warning. The result tells whether it was
+    /// loaded. Nothing escapes.
     bool loadGame(const bkf::QZPackValue& tree);
-    /// Why the tree cannot load, or nothing when it can.
-    [[nodiscard]] std::optional<std::string> findProblem(const bkf::QZPackValue& tree) const;
     void loadGameScene(const bkf::QZPackValue& scene);
     void loadDialogStates(const bkf::QZPackValue& states);
     void loadCallbacks(const bkf::QZPackValue& value);
@@ -75,15 +78,17 @@ public:
     // ---- restoring rooms, actors and objects (SaveGameSystemRestore.cpp)
 
     void loadActor(Actor& actor, const bkf::QZPackValue& entry);
-    /// The costume of an actor entry, its facing and lock; gives the facing ("_dir", FRONT by default).
-    Facing loadCostume(Actor& actor, const bkf::QZPackValue& entry);
+    /// The costume of an actor entry ("_costume", "_costumeSheet"); one that cannot load keeps the
+    /// actor's costume, with a warning.
+    void loadCostume(Actor& actor, const bkf::QZPackValue& entry);
     void loadObject(Object& object, const bkf::QZPackValue& entry);
     void loadRooms(const bkf::QZPackValue& rooms);
     /// The first room of the engine with that name, or null.
     [[nodiscard]] Room* getRoom(const std::string& name) const;
     /// The first object with that key, of that room only or (room null) of every room in order.
     [[nodiscard]] Object* findObject(const std::string& key, const Room* room) const;
-    /// The position text of the entry's member, or `value` unchanged when the member is null.
+    /// The position text of the entry's member, or `value` unchanged when the member is null, no text,
+    /// empty or no finite position (with a warning).
     static void getValue(const bkf::QZPackValue& entry, const std::string& key, glm::vec2& value);
 
     // ---- reading saved values
@@ -96,6 +101,8 @@ public:
     /// The game time of a tree ("gameTime" in seconds, to the nearest millisecond); nothing when it is
     /// out of range.
     [[nodiscard]] static std::optional<bkf::TimeSpan> readGameTime(const bkf::QZPackValue& tree);
+    /// A saved facing (RIGHT 1, LEFT 2, FRONT 4, BACK 8); nothing for any other value.
+    [[nodiscard]] static std::optional<Facing> readFacing(const bkf::QZPackValue& value);
 
 private:
     /// Pushes the script value of a saved one on the main VM.

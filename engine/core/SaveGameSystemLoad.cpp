@@ -2,6 +2,10 @@
 #include "core/SaveGameSystem.h"
 
 #include "core/Callback.h"
+#include "dialogs/DialogFiles.h"
+#include "dialogs/DialogManager.h"
+#include "dialogs/DialogPlayer.h"
+#include "dialogs/DialogStateCodec.h"
 #include "scripting/ScriptEngine.h"
 #include "services/EntityManager.h"
 #include "services/Locator.h"
@@ -68,90 +72,91 @@ std::optional<bkf::TimeSpan> Engine::Impl::SaveGameSystem::readGameTime(const bk
     }
 }
 
-std::optional<std::string> Engine::Impl::SaveGameSystem::findProblem(const bkf::QZPackValue& tree) const
-{
-    const bkf::QZPackValue actors = tree["actors"];
-    for (const auto& actor : m_impl.actors)
-    {
-        if (actor && !actor->getKey().empty() && !actors[actor->getKey()].isHash())
-            return "no actor '" + actor->getKey() + "'";
-    }
-    const bkf::QZPackValue inventory = tree["inventory"];
-    const bkf::QZPackValue slots = inventory["slots"];
-    for (std::size_t i = 0; i < m_impl.actorsIconSlots.size(); ++i)
-    {
-        if (m_impl.actorsIconSlots[i].pActor != nullptr && (!slots.isArray() || slots.size() <= i))
-            return "no inventory of actor slot " + std::to_string(i + 1);
-    }
-    if (!readGameTime(tree))
-        return "game time out of range";
-    return std::nullopt;
-}
-
 bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
 {
     const int version = readInt(tree["version"]);
-    if (version != Version)
+    if (version != Version || !tree.isHash())
     {
         logWarn("Cannot load savegame version {}", version);
         return false;
     }
-    if (const auto problem = findProblem(tree))
-    {
-        logError("Cannot load savegame: {}", *problem);
-        return false;
-    }
 
     ScriptEngine::call("preLoad");
-    loadGameScene(tree["gameScene"]);
-    loadDialogStates(tree["dialog"]);
-    loadCallbacks(tree["callbacks"]);
-    loadGlobals(tree["globals"]);
-    const bkf::QZPackValue actors = tree["actors"];
-    for (const auto& actor : m_impl.actors)
+    try
     {
-        if (actor && !actor->getKey().empty())
-            loadActor(*actor, actors[actor->getKey()]);
-    }
-    loadInventory(tree["inventory"]);
-    loadRooms(tree["rooms"]);
-    m_impl.time = *readGameTime(tree);
-    m_impl.engine.setInputState(readInt(tree["inputState"]));
-
-    const bkf::QZPackValue objects = tree["objects"];
-    for (const auto& member : bkf::detail::HashIterator(objects))
-    {
-        const std::string& key = member.key();
-        if (key.empty())
-            continue;
-        Object* found = findObject(key, nullptr);
-        if (found != nullptr)
-            loadObject(*found, member.value());
+        loadGameScene(tree["gameScene"]);
+        loadDialogStates(tree["dialog"]);
+        loadCallbacks(tree["callbacks"]);
+        loadGlobals(tree["globals"]);
+        const bkf::QZPackValue actors = tree["actors"];
+        for (const auto& actor : m_impl.actors)
+        {
+            if (!actor || actor->getKey().empty())
+                continue;
+            const bkf::QZPackValue entry = actors[actor->getKey()];
+            if (entry.isHash())
+                loadActor(*actor, entry);
+            else
+                logWarn("load: actor '{}' is not in the savegame and stays as it is", actor->getKey());
+        }
+        loadInventory(tree["inventory"]);
+        loadRooms(tree["rooms"]);
+        if (const auto time = readGameTime(tree))
+        {
+            m_impl.time = *time;
+        }
         else
-            logTrace("load: object '{}' not loaded because it has not been found", key);
+        {
+            logWarn("load: the game time is out of range and starts again at 0");
+            m_impl.time = bkf::TimeSpan();
+        }
+        m_impl.engine.setInputState(readInt(tree["inputState"]));
+
+        const bkf::QZPackValue objects = tree["objects"];
+        for (const auto& member : bkf::detail::HashIterator(objects))
+        {
+            const std::string& key = member.key();
+            if (key.empty())
+                continue;
+            Object* found = findObject(key, nullptr);
+            if (found != nullptr)
+                loadObject(*found, member.value());
+            else
+                logTrace("load: object '{}' not loaded because it has not been found", key);
+        }
+
+        Entity* selected = m_impl.engine.getEntity(tree["selectedActor"].getString());
+        m_impl.engine.setCurrentActor(dynamic_cast<Actor*>(selected), false);
+
+        Room* room = getRoom(tree["currentRoom"].getString());
+        if (room != nullptr && room != m_impl.pRoom)
+            m_impl.engine.setRoom(room);
+
+        if (HSQUIRRELVM v = ScriptEngine::m_vm)
+        {
+            const SQInteger top = sq_gettop(v);
+            sq_pushroottable(v);
+            sq_pushstring(v, "SAVEBUILD", -1);
+            sq_pushinteger(v, readInt(tree["savebuild"]));
+            sq_newslot(v, -3, SQFalse);
+            sq_settop(v, top);
+        }
     }
-
-    Entity* selected = m_impl.engine.getEntity(tree["selectedActor"].getString());
-    m_impl.engine.setCurrentActor(dynamic_cast<Actor*>(selected), false);
-
-    Room* room = getRoom(tree["currentRoom"].getString());
-    if (room != nullptr && room != m_impl.pRoom)
-        m_impl.engine.setRoom(room);
-
-    if (HSQUIRRELVM v = ScriptEngine::m_vm)
+    catch (const std::exception& e)
     {
-        const SQInteger top = sq_gettop(v);
-        sq_pushroottable(v);
-        sq_pushstring(v, "SAVEBUILD", -1);
-        sq_pushinteger(v, readInt(tree["savebuild"]));
-        sq_newslot(v, -3, SQFalse);
-        sq_settop(v, top);
+        // whatever a restorer could not take ends the load here; the game goes on from what was restored
+        logError("Cannot finish loading the savegame: {}", e.what());
     }
     ScriptEngine::call("postLoad");
     return true;
 }
 
-void Engine::Impl::SaveGameSystem::loadDialogStates(const bkf::QZPackValue& /*states*/) {}
+void Engine::Impl::SaveGameSystem::loadDialogStates(const bkf::QZPackValue& states)
+{
+    DialogPlayer* player = m_impl.dialogManager.getPlayer();
+    if (player != nullptr)
+        player->setStates(DialogStateCodec::read(states, DialogFiles::fromEngineSettings().hasEntry));
+}
 
 void Engine::Impl::SaveGameSystem::loadGameScene(const bkf::QZPackValue& scene)
 {
@@ -180,8 +185,11 @@ void Engine::Impl::SaveGameSystem::loadCallbacks(const bkf::QZPackValue& value)
         const std::string name = element["function"].getString();
         const int id = readInt(element["guid"]);
         // the time that had elapsed on it, in whole milliseconds, becomes its wait
-        const bkf::TimeSpan wait =
-            bkf::TimeSpan::seconds(static_cast<float>(readInt(element["time"])) / 1000.0f);
+        const double time = element["time"].getDouble();
+        if (!std::isfinite(time) || std::fabs(time) > static_cast<double>(std::numeric_limits<int>::max()))
+            logWarn("load: callback '{}' has no usable time and waits none", name);
+        const int milliseconds = std::isfinite(time) ? readInt(element["time"]) : 0;
+        const bkf::TimeSpan wait = bkf::TimeSpan::seconds(static_cast<float>(milliseconds) / 1000.0f);
         HSQOBJECT argument = toSquirrel(element["param"]);
         m_impl.callbacks.push_back(std::make_unique<Callback>(id, wait, name, argument));
         if (ScriptEngine::m_vm != nullptr)
@@ -209,13 +217,24 @@ void Engine::Impl::SaveGameSystem::loadInventory(const bkf::QZPackValue& value)
     HSQUIRRELVM v = ScriptEngine::m_vm;
     const EntityManager* entities = Locator<EntityManager>::get();
     const bkf::QZPackValue slots = value["slots"];
+    // every inventory is emptied before any is refilled, so an object moves to its saved owner whatever
+    // slot holds it now
+    for (const ActorIconSlot& slot : m_impl.actorsIconSlots)
+    {
+        if (slot.pActor != nullptr)
+            slot.pActor->clearInventory();
+    }
     for (std::size_t i = 0; i < m_impl.actorsIconSlots.size(); ++i)
     {
         Actor* actor = m_impl.actorsIconSlots[i].pActor;
         if (actor == nullptr)
             continue;
+        if (!slots.isArray() || i >= slots.size() || !slots.at(i).isHash())
+        {
+            logWarn("load: no inventory for actor slot {}: actor '{}' carries nothing", i + 1, actor->getKey());
+            continue;
+        }
         const bkf::QZPackValue& slot = slots.at(i);
-        actor->clearInventory();
         const bkf::QZPackValue objects = slot["objects"];
         const bkf::QZPackValue jiggle = slot["jiggle"];
         for (std::size_t k = 0; objects.isArray() && k < objects.size(); ++k)

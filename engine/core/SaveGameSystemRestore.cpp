@@ -6,10 +6,12 @@
 #include "services/Logger.h"
 #include "services/Util.h"
 #include "world/Actor.h"
+#include "world/Costume.h"
 #include "world/Object.h"
 #include "world/Room.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace bk {
@@ -69,8 +71,35 @@ Object* Engine::Impl::SaveGameSystem::findObject(const std::string& key, const R
 void Engine::Impl::SaveGameSystem::getValue(const bkf::QZPackValue& entry, const std::string& key, glm::vec2& value)
 {
     const bkf::QZPackValue member = entry[key];
-    if (!member.isNull())
-        value = parsePos(member.getString());
+    if (member.isNull())
+        return;
+    const std::string text = member.getString();
+    if (text.empty())
+    {
+        logWarn("load: '{}' is no position text and keeps its default", key);
+        return;
+    }
+    const glm::vec2 position = parsePos(text);
+    if (!std::isfinite(position.x) || !std::isfinite(position.y))
+    {
+        logWarn("load: '{}' is no finite position and keeps its default", key);
+        return;
+    }
+    value = position;
+}
+
+std::optional<Facing> Engine::Impl::SaveGameSystem::readFacing(const bkf::QZPackValue& value)
+{
+    switch (readInt(value))
+    {
+    case static_cast<int>(Facing::RIGHT):
+    case static_cast<int>(Facing::LEFT):
+    case static_cast<int>(Facing::FRONT):
+    case static_cast<int>(Facing::BACK):
+        return static_cast<Facing>(readInt(value));
+    default:
+        return std::nullopt;
+    }
 }
 
 void Engine::Impl::SaveGameSystem::callPostLoad(const HSQOBJECT& table)
@@ -87,10 +116,26 @@ void Engine::Impl::SaveGameSystem::callPostLoad(const HSQOBJECT& table)
         ScriptEngine::objCall(table, "postLoad");
 }
 
-Facing Engine::Impl::SaveGameSystem::loadCostume(Actor& /*actor*/, const bkf::QZPackValue& entry)
+void Engine::Impl::SaveGameSystem::loadCostume(Actor& actor, const bkf::QZPackValue& entry)
 {
-    const bkf::QZPackValue direction = entry["_dir"];
-    return direction.isNull() ? Facing::FRONT : static_cast<Facing>(readInt(direction));
+    Costume& costume = actor.getCostume();
+    const std::string name = entry["_costume"].getString();
+    const std::string sheet = entry["_costumeSheet"].getString();
+    if (name.empty())
+    {
+        // an actor that never had a costume saves none
+        if (!costume.getPath().empty())
+            logWarn("load: actor '{}' has no saved costume and keeps its own", actor.getKey());
+        return;
+    }
+    try
+    {
+        costume.loadCostume(name, sheet);
+    }
+    catch (const std::exception& e)
+    {
+        logWarn("load: actor '{}' keeps its costume, '{}' cannot be loaded: {}", actor.getKey(), name, e.what());
+    }
 }
 
 void Engine::Impl::SaveGameSystem::loadActor(Actor& actor, const bkf::QZPackValue& entry)
@@ -99,16 +144,49 @@ void Engine::Impl::SaveGameSystem::loadActor(Actor& actor, const bkf::QZPackValu
     getValue(entry, "_pos", position);
     actor.setPosition(position);
 
-    const Facing facing = loadCostume(actor, entry);
+    loadCostume(actor, entry);
 
     std::string roomName = entry["_roomKey"].getString();
     if (roomName.empty())
         roomName = "Void";
-    actor.setRoom(getRoom(roomName));
+    if (Room* room = getRoom(roomName))
+        actor.setRoom(room);
+    else
+        logWarn("load: actor '{}' stays where it is, there is no room '{}'", actor.getKey(), roomName);
 
-    const bkf::QZPackValue useDirection = entry["_useDir"];
-    actor.setUseDirection(static_cast<UseDirection>(useDirection.isNull() ? static_cast<int>(facing)
-                                                                          : readInt(useDirection)));
+    Costume& costume = actor.getCostume();
+    Facing facing = Facing::FRONT;
+    if (!entry["_dir"].isNull())
+    {
+        if (const auto saved = readFacing(entry["_dir"]))
+            facing = *saved;
+        else
+            logWarn("load: actor '{}' has no valid facing and faces front", actor.getKey());
+    }
+    costume.setFacing(facing);
+
+    Facing useDirection = facing;
+    if (!entry["_useDir"].isNull())
+    {
+        if (const auto saved = readFacing(entry["_useDir"]))
+            useDirection = *saved;
+        else
+            logWarn("load: actor '{}' has no valid use direction and takes its facing", actor.getKey());
+    }
+    actor.setUseDirection(static_cast<UseDirection>(useDirection));
+
+    const bkf::QZPackValue lock = entry["_lockFacing"];
+    if (const auto locked = readFacing(lock))
+    {
+        costume.lockFacing(*locked, *locked, *locked, *locked);
+    }
+    else
+    {
+        if (readInt(lock) != 0)
+            logWarn("load: actor '{}' has no valid locked facing and is unlocked", actor.getKey());
+        costume.unlockFacing();
+    }
+
     glm::vec2 usePosition{0.0f, 0.0f};
     getValue(entry, "_usePos", usePosition);
     actor.setUsePosition(usePosition);

@@ -9,13 +9,13 @@
 #include "core/Hud.h"
 #include "core/InputStateFlags.h"
 
-#include <EngineTestHost.h>
-#include <EventFeeder.h>
-#include <InterfaceSheets.h>
-#include <RecordingVerbExecute.h>
+#include "EngineInputFixture.h"
+
+#include <VornWriter.h>
 
 #include <scripting/ScriptEngine.h>
 #include <services/Input.h>
+#include <dialogs/DialogManager.h>
 #include <services/PreferenceNames.h>
 #include <services/Preferences.h>
 #include <world/Actor.h>
@@ -30,8 +30,6 @@
 namespace brelk::testing {
 namespace {
 
-using Calls = EngineTestHost::Calls;
-using Call = RecordingVerbExecute::Call;
 
 TEST(EventHandlerKeys, ScanCodesGiveTheEngineKeyCodes)
 {
@@ -64,87 +62,8 @@ TEST(EventHandlerKeys, ModifierBitsGiveTheChordsModifierValue)
         EXPECT_EQ(bk::EventHandler::toMetaKey(c.modifiers), c.expected) << std::hex << c.modifiers;
 }
 
-/// The engine in its game state in a room with the current actor Joe in slot 1, input and verbs on,
-/// the fixture's ten verbs (ids 1..10) in slot 0, a recording verb executor and an event feeder.
-class EngineInputTest : public ::testing::Test
+class EngineInputTest : public EngineInputFixture
 {
-protected:
-    static EngineTestOptions options()
-    {
-        EngineTestOptions options;
-        options.texts = {{123, "q"}, {124, "pq"}, {500, "Walk to"}, {501, "Use"}};
-        return options;
-    }
-
-    EngineInputTest() : host(options()), room(host.addRoom("Hall")), joe(host.addActor("Joe")), feeder(host.engine())
-    {
-        executed = RecordingVerbExecute::install(engine());
-        const auto& images = InterfaceSheets::verbImages();
-        for (int k = 0; k < 10; ++k)
-            hud().setVerb(0, k, bk::Verb{k + 1, images[static_cast<std::size_t>(k)], "", "", ""});
-        joe.setRoom(&room);
-        engine().addSelectableActor(1, &joe);
-        engine().setRoom(&room);
-        engine().setCurrentActor(&joe, false);
-        engine().setDefaultVerb();
-        engine().showOptions(false);
-        engine().setInputState(bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_CURSOR_ON);
-        host.step();
-        host.takeCalls();
-    }
-
-    bk::Engine& engine() { return host.engine(); }
-    bk::Hud& hud() { return engine().getHud(); }
-    bk::Engine::Impl& impl() { return engine().getImpl(); }
-
-    /// Presses and releases the key, stepping once after each.
-    void tap(int scanCode, std::uint32_t modifiers = 0)
-    {
-        feeder.keyDown(scanCode, modifiers);
-        host.step();
-        feeder.keyUp(scanCode, modifiers);
-        host.step();
-    }
-
-    /// An object of the room whose hotspot covers the window rectangle (x, y)-(x + w, y + h).
-    bk::Object& addObject(const std::string& name, int x, int y, int w, int h, int zOrder = 1)
-    {
-        bk::Object* pObject = room.createObject();
-        const glm::vec2 corner = engine().getCamera().getRect().min;
-        pObject->setName(name);
-        pObject->setZOrder(zOrder);
-        pObject->setPosition({corner.x + static_cast<float>(x), corner.y + static_cast<float>(720 - y - h)});
-        pObject->setHotspot({{0, 0}, {w, h}});
-        return *pObject;
-    }
-
-    void moveTo(int x, int y)
-    {
-        host.input().mousePosition = {x, y};
-        host.step();
-    }
-
-    void leftClick()
-    {
-        host.input().leftButton = true;
-        host.step();
-        host.input().leftButton = false;
-        host.step();
-    }
-
-    void rightClick()
-    {
-        host.input().rightButton = true;
-        host.step();
-        host.input().rightButton = false;
-        host.step();
-    }
-
-    EngineTestHost host;
-    bk::Room& room;
-    bk::Actor& joe;
-    EventFeeder feeder;
-    std::shared_ptr<std::vector<Call>> executed;
 };
 
 TEST_F(EngineInputTest, SpacePausesOnceOnTheUpdateAfterItsRelease)
@@ -360,7 +279,7 @@ TEST_F(EngineInputTest, ADefaultVerbTheSlotLacksKeepsTheVerbOfTheClick)
 
 TEST_F(EngineInputTest, TalkToNeedsATalkableEntityAndAnActorOfItsName)
 {
-    bk::Object& statue = addObject("Statue", 100, 100, 100, 100);
+    addObject("Statue", 100, 100, 100, 100);
     bk::Object& bob = addObject("Bob", 300, 100, 100, 100);
     bk::ScriptEngine::set(&bob, "flags", 0x2000);
     bk::Object& ghost = addObject("Ghost", 500, 100, 100, 100);
@@ -409,7 +328,7 @@ TEST_F(EngineInputTest, GiveKeepsOnlyAGiveableSecondObjectAndGivesToTheActorOfIt
 TEST_F(EngineInputTest, ARoomsClickedAtTakesTheLeftClickFirst)
 {
     ASSERT_TRUE(host.run("Hall.clickedAt <- function(x, y) { _log(\"clickedAt\"); return true }"));
-    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    addObject("Door", 100, 100, 100, 100);
     moveTo(150, 150);
     leftClick();
     EXPECT_EQ(host.takeCalls(), (Calls{"clickedAt"}));
@@ -492,6 +411,94 @@ TEST_F(EngineInputTest, TheSentenceLineNamesTheVerbTheObjectAndTheJoiner)
     EXPECT_EQ(impl().getSentenceText(), std::wstring(L"Use Door with Chair"));
     engine().setInputActive(false);
     EXPECT_EQ(impl().getSentenceText(), std::nullopt) << "the cursor is off";
+}
+
+TEST_F(EngineInputTest, EscapeSkipsACutsceneAndBackspaceDoesNot)
+{
+    ASSERT_TRUE(host.run("startthread(function() { cutscene(function() { breakhere(1000) }, "
+                         "function() { _log(\"override\") }) })"));
+    host.step();
+    ASSERT_TRUE(engine().inCutscene());
+    tap(EventFeeder::ScanBackspace);
+    host.step(2);
+    EXPECT_TRUE(host.takeCalls().empty()) << "Backspace gives 27, bound to nothing";
+    tap(EventFeeder::ScanEscape);
+    host.step(2);
+    EXPECT_EQ(host.takeCalls(), (Calls{"override"}));
+}
+
+TEST_F(EngineInputTest, EscapeInACutsceneWithoutOverrideShowsTheNoOverrideIcon)
+{
+    ASSERT_TRUE(host.run("startthread(function() { cutscene(function() { breakhere(1000) }) })"));
+    host.step();
+    ASSERT_TRUE(engine().inCutscene());
+    EXPECT_GT(impl().noOverrideElapsed.getTotalSeconds(), 2.0f);
+    tap(EventFeeder::ScanEscape);
+    EXPECT_LT(impl().noOverrideElapsed.getTotalSeconds(), 0.1f);
+    EXPECT_TRUE(engine().inCutscene());
+}
+
+/// A dialog whose one choice, "Goodbye", is said back by the current actor before the dialog ends.
+EngineTestOptions withFarewell()
+{
+    EngineTestOptions options = EngineInputFixture::options();
+    VornWriter farewell;
+    farewell.label("start").choice(1, "Goodbye", "bye").label("bye").line("shutup");
+    options.packEntries.emplace_back("farewell.bvorn", farewell.bytes());
+    return options;
+}
+
+class DialogInputTest : public EngineInputFixture
+{
+protected:
+    DialogInputTest() : EngineInputFixture(withFarewell()) {}
+
+    /// Starts the dialog and takes its choice: Joe says it back.
+    void sayGoodbye()
+    {
+        engine().startDialog("farewell", "start");
+        engine().getDialogManager().choose(1);
+        host.step();
+        ASSERT_EQ(engine().getDialogManager().getState(), bk::DialogState::Active);
+        ASSERT_TRUE(joe.isTalking());
+    }
+
+    /// Updates until the dialog is over; the number of updates it took (at most `limit`).
+    int updatesUntilTheEnd(int limit = 600)
+    {
+        int updates = 0;
+        while (engine().getDialogManager().getState() != bk::DialogState::None && updates < limit)
+        {
+            host.step();
+            ++updates;
+        }
+        return updates;
+    }
+};
+
+TEST_F(DialogInputTest, WithoutASkipTheLineIsSaidToItsEnd)
+{
+    sayGoodbye();
+    rightClick();
+    EXPECT_TRUE(joe.isTalking()) << "right clicks skip nothing unless the preference says so";
+    EXPECT_GT(updatesUntilTheEnd(), 10);
+}
+
+TEST_F(DialogInputTest, ThePeriodKeyEndsTheSpokenLine)
+{
+    sayGoodbye();
+    tap(EventFeeder::ScanPeriod);
+    EXPECT_FALSE(joe.isTalking());
+    EXPECT_LE(updatesUntilTheEnd(), 3);
+}
+
+TEST_F(DialogInputTest, ARightClickEndsTheSpokenLineWhenThePreferenceSaysSo)
+{
+    engine().getPreferences().setUserPreference(bk::PreferenceNames::RightClickSkipsDialog, true);
+    sayGoodbye();
+    rightClick();
+    EXPECT_FALSE(joe.isTalking());
+    EXPECT_LE(updatesUntilTheEnd(), 3);
 }
 
 } // namespace

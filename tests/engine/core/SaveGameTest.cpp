@@ -1,16 +1,20 @@
 // Savegames of the engine: the tree of a game, saving into a slot, loading it back into the engine's own
 // rooms, actors and objects, and the slots' summaries.
+#include <CostumeFixture.h>
 #include <EngineTestHost.h>
 
 #include <core/Callback.h>
 #include <core/Engine.h>
 #include <core/EngineImpl.h>
 #include <core/SaveGameSystem.h>
+#include <dialogs/DialogManager.h>
+#include <dialogs/DialogPlayer.h>
 #include <scripting/ScriptEngine.h>
 #include <services/EntityManager.h>
 #include <services/Locator.h>
 #include <services/SavegameManager.h>
 #include <world/Actor.h>
+#include <world/Costume.h>
 #include <world/Object.h>
 #include <world/Room.h>
 
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,8 +57,25 @@ EngineTestOptions slotTexts()
     return options;
 }
 
-/// A small game: the hall (current) and the attic, Joe (current, slot 1) and Ann (slot 2) in the hall,
-/// objects in both rooms, globals in ::g, a pending callback, and the thumbnail capture writing a file.
+/// The slot texts plus two costumes and dialog files, two of whose names end in digits.
+EngineTestOptions gameFiles()
+{
+    EngineTestOptions options = slotTexts();
+    for (const char* costume : {"JoeCostume", "JoeCoat"})
+    {
+        const auto entries = CostumeBuilder(std::string(costume) + "Sheet").standard().entries(costume);
+        options.packEntries.insert(options.packEntries.end(), entries.begin(), entries.end());
+    }
+    for (const char* dialog : {"Intro.bvorn", "Talk2.bvorn", "Dlg15.bvorn"})
+        options.packEntries.emplace_back(dialog, "label start\n");
+    return options;
+}
+
+using State = bk::DialogConditionState;
+using Mode = bk::DialogConditionMode;
+
+/// A small game: the hall (current) and the attic, Joe (current, slot 1, in a costume) and Ann (slot 2, in
+/// none) in the hall, objects in both rooms, globals in ::g, and the thumbnail capture writing a file.
 class SaveGameTest : public ::testing::Test
 {
 protected:
@@ -65,6 +87,7 @@ protected:
             object->setTemporary(false);
         joe.setRoom(&hall);
         ann.setRoom(&hall);
+        joe.setCostume("JoeCostume", "");
         engine.addSelectableActor(1, &joe);
         engine.addSelectableActor(2, &ann);
         engine.setRoom(&hall);
@@ -87,7 +110,22 @@ protected:
     /// Calls the engine logged since the last take.
     EngineTestHost::Calls calls() { return host.takeCalls(); }
 
-    EngineTestHost host{slotTexts()};
+    /// The dialog player's once-state records.
+    bk::DialogPlayer& dialogs() { return *engine.getDialogManager().getPlayer(); }
+
+    /// Whether a warning line of the log holds the text.
+    bool warned(const std::string& text) const
+    {
+        std::istringstream log(host.logText());
+        for (std::string line; std::getline(log, line);)
+        {
+            if (line.find("[warning] ") != std::string::npos && line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    EngineTestHost host{gameFiles()};
     bk::Engine& engine = host.engine();
     bk::Room& hall;
     bk::Room& attic;
@@ -236,43 +274,184 @@ TEST_F(SaveGameTest, ADamagedOrTruncatedSavegameChangesNothing)
     }
 }
 
-TEST_F(SaveGameTest, TreesThatCannotLoadAsAWholeAreRefusedBeforeAnythingChanges)
+TEST_F(SaveGameTest, TreesOfAnotherVersionOrKindAreRefusedBeforeAnythingChanges)
 {
     const QZPackValue good = tree();
     ASSERT_TRUE(host.run("::g.score = 99"));
+    QZPackValue newer = good;
+    newer["version"] = 3;
+    QZPackValue list;
+    list.push_back(good);
+    for (const QZPackValue& refused : {newer, list, QZPackValue()})
+    {
+        calls();
+        EXPECT_FALSE(SaveGameSystem(engine.getImpl()).loadGame(refused));
+        EXPECT_EQ(host.eval("::g.score"), "99");
+        EXPECT_TRUE(calls().empty());
+    }
+    EXPECT_TRUE(host.logHas("warning", "Cannot load savegame version 3"));
+    EXPECT_TRUE(host.logHas("warning", "Cannot load savegame version 0"));
+}
+
+TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestLoads)
+{
+    joe.setPosition({100.0f, 50.0f});
+    joe.getCostume().setFacing(bk::Facing::LEFT);
+    joe.pickupObject(&coin);
+    const QZPackValue good = tree();
     struct Case
     {
         const char* what;
         std::function<void(QZPackValue&)> damage;
-        const char* message;
+        const char* warning;
+        std::function<bool()> kept;
     };
     const Case cases[] = {
-        {"another version", [](QZPackValue& t) { t["version"] = 3; }, "[warning] Cannot load savegame version 3"},
-        {"an actor missing", [](QZPackValue& t) { t["actors"] = QZPackValue(); t["actors"]["Joe"]["_pos"] = "{1,1}"; },
-         "[error] Cannot load savegame: no actor 'Ann'"},
+        {"an actor missing", [&](QZPackValue& t) { t["actors"] = QZPackValue(); t["actors"]["Joe"] = good["actors"]["Joe"]; },
+         "actor 'Ann' is not in the savegame", [&] { return ann.getPosition() == glm::vec2(7.0f, 7.0f); }},
         {"an inventory slot missing",
-         [](QZPackValue& t) {
+         [&](QZPackValue& t) {
              t["inventory"]["slots"] = QZPackValue();
-             t["inventory"]["slots"].push_back(QZPackValue());
+             t["inventory"]["slots"].push_back(good["inventory"]["slots"].at(0));
          },
-         "[error] Cannot load savegame: no inventory of actor slot 2"},
-        {"no inventory", [](QZPackValue& t) { t["inventory"] = 5; },
-         "[error] Cannot load savegame: no inventory of actor slot 1"},
-        {"a game time beyond a time span", [](QZPackValue& t) { t["gameTime"] = 1e300; },
-         "[error] Cannot load savegame: game time out of range"},
+         "no inventory for actor slot 2", [&] { return ann.getObjects().empty(); }},
+        {"no inventory at all", [](QZPackValue& t) { t["inventory"] = 5; }, "no inventory for actor slot 1",
+         [&] { return joe.getObjects().empty(); }},
+        {"a game time beyond a time span", [](QZPackValue& t) { t["gameTime"] = 1e300; }, "game time is out of range",
+         [&] { return engine.getImpl().time == bkf::TimeSpan(); }},
         {"a game time that is no number", [](QZPackValue& t) { t["gameTime"] = std::nan(""); },
-         "[error] Cannot load savegame: game time out of range"},
+         "game time is out of range", [&] { return engine.getImpl().time == bkf::TimeSpan(); }},
+        {"a position that is no text", [](QZPackValue& t) { t["actors"]["Joe"]["_pos"] = 5; }, "'_pos' is no position",
+         [&] { return joe.getPosition() == glm::vec2(0.0f, 0.0f); }},
+        {"a position that is not finite", [](QZPackValue& t) { t["actors"]["Joe"]["_pos"] = "{nan,inf}"; },
+         "'_pos' is no finite position", [&] { return joe.getPosition() == glm::vec2(0.0f, 0.0f); }},
+        {"a facing that is none", [](QZPackValue& t) { t["actors"]["Joe"]["_dir"] = 3; }, "no valid facing",
+         [&] { return joe.getCostume().getFacing() == bk::Facing::FRONT; }},
+        {"a locked facing that is none", [](QZPackValue& t) { t["actors"]["Joe"]["_lockFacing"] = std::nan(""); },
+         "", [&] { return !joe.getCostume().isFacingLocked(); }},
+        {"a costume that cannot load", [](QZPackValue& t) { t["actors"]["Joe"]["_costume"] = "NoSuchCostume"; },
+         "keeps its costume, 'NoSuchCostume' cannot be loaded",
+         [&] { return joe.getCostume().getPath() == "JoeCostume.json"; }},
+        {"a room that does not exist", [](QZPackValue& t) { t["actors"]["Joe"]["_roomKey"] = "Nowhere"; },
+         "there is no room 'Nowhere'", [&] { return joe.getRoom() == &attic; }},
+        {"an actor in no room", [](QZPackValue& t) { t["actors"]["Joe"]["_roomKey"] = QZPackValue(); },
+         "there is no room 'Void'", [&] { return joe.getRoom() == &attic; }},
+        {"a callback time that is no number",
+         [](QZPackValue& t) {
+             QZPackValue callback;
+             callback["function"] = "later";
+             callback["guid"] = 8000001;
+             callback["time"] = std::nan("");
+             t["callbacks"]["callbacks"].push_back(callback);
+         },
+         "callback 'later' has no usable time", [&] { return engine.getCallbacks().size() == 1u; }},
+        {"a once-state of no dialog",
+         [](QZPackValue& t) {
+             t["dialog"]["?Gone3Joe"] = 1;
+             t["dialog"]["?Talk24Joe"] = 1;
+         },
+         "", [&] { return dialogs().getStates() == std::vector<State>{{Mode::Once, "Joe", "Talk2", 4}}; }},
     };
     for (const Case& c : cases)
     {
         QZPackValue damaged = good;
         c.damage(damaged);
+        // the game has moved on
+        ASSERT_TRUE(host.run("::g.score = 99"));
+        joe.setPosition({9.0f, 9.0f});
+        ann.setPosition({7.0f, 7.0f});
+        joe.setRoom(&attic);
+        joe.setCostume("JoeCostume", "");
+        joe.getCostume().lockFacing(bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK);
+        ann.pickupObject(&key);
+        engine.getImpl().clearCallbacks();
+        dialogs().setStates({});
         calls();
-        EXPECT_FALSE(SaveGameSystem(engine.getImpl()).loadGame(damaged)) << c.what;
-        EXPECT_EQ(host.eval("::g.score"), "99") << c.what;
-        EXPECT_TRUE(calls().empty()) << c.what;
-        EXPECT_NE(host.logText().find(c.message), std::string::npos) << c.what;
+
+        EXPECT_TRUE(SaveGameSystem(engine.getImpl()).loadGame(damaged)) << c.what;
+        EXPECT_EQ(host.eval("::g.score"), "10") << c.what;
+        EXPECT_TRUE(c.kept()) << c.what;
+        if (*c.warning != '\0')
+            EXPECT_TRUE(warned(c.warning)) << c.what;
+        const auto log = calls();
+        ASSERT_FALSE(log.empty()) << c.what;
+        EXPECT_EQ(log.front(), "preLoad()") << c.what;
+        EXPECT_EQ(log.back(), "postLoad()") << c.what;
     }
+    EXPECT_TRUE(warned("?Gone3Joe"));
+    EXPECT_TRUE(host.scriptErrors().empty());
+}
+
+TEST_F(SaveGameTest, CostumesFacingsAndOnceStatesComeBack)
+{
+    joe.setCostume("JoeCoat", "JoeCostumeSheet");
+    joe.getCostume().setFacing(bk::Facing::RIGHT);
+    joe.getCostume().lockFacing(bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK);
+    const std::vector<State> states = {{Mode::Once, "Joe", "Talk2", 15},
+                                       {Mode::ShowOnce, "", "Intro", 3},
+                                       {Mode::OnceEver, "Ann", "Dlg15", 7},
+                                       {Mode::TempOnce, "Joe", "Intro", 9}};
+    dialogs().setStates(states);
+
+    const QZPackValue t = tree();
+    const QZPackValue entry = t["actors"]["Joe"];
+    EXPECT_EQ(entry["_costume"].getString(), "JoeCoat");
+    EXPECT_EQ(entry["_costumeSheet"].getString(), "JoeCostumeSheet");
+    EXPECT_EQ(entry["_dir"].getInt(), 8) << "the locked facing shows";
+    EXPECT_EQ(entry["_lockFacing"].getInt(), 8);
+    EXPECT_EQ(t["actors"]["Ann"]["_costume"].getString(), "");
+    EXPECT_TRUE(t["actors"]["Ann"]["_costumeSheet"].isNull());
+    EXPECT_EQ(t["actors"]["Ann"]["_dir"].getInt(), 4);
+    EXPECT_EQ(t["actors"]["Ann"]["_lockFacing"].getInt(), 0);
+    EXPECT_EQ(t["dialog"]["?Talk215Joe"].getInt(), 1);
+    EXPECT_EQ(t["dialog"]["#Intro3"].getInt(), 2);
+    EXPECT_EQ(t["dialog"]["&Dlg157Ann"].getInt(), 1);
+    EXPECT_EQ(t["dialog"].size(), 3u) << "temponce records are not kept";
+
+    // through the sealed file
+    ASSERT_TRUE(bk::SavegameManager::saveGame(host.folder() / "Round.save", t));
+    const QZPackValue read = bk::SavegameManager::loadGame(host.folder() / "Round.save");
+    joe.setCostume("JoeCostume", "");
+    joe.getCostume().unlockFacing();
+    joe.getCostume().setFacing(bk::Facing::FRONT);
+    dialogs().setStates({});
+
+    ASSERT_TRUE(SaveGameSystem(engine.getImpl()).loadGame(read));
+    EXPECT_EQ(joe.getCostume().getPath(), "JoeCoat");
+    EXPECT_EQ(joe.getCostume().getSheetName(), "JoeCostumeSheet");
+    EXPECT_EQ(joe.getCostume().getLockFacing(), bk::Facing::BACK);
+    EXPECT_EQ(joe.getUseDirection(), bk::UseDirection::BACK) << "the saved facing";
+    EXPECT_FALSE(ann.getCostume().isFacingLocked());
+    // in key order; the name ends where a dialog file of that name exists
+    EXPECT_EQ(dialogs().getStates(), (std::vector<State>{{Mode::ShowOnce, "", "Intro", 3},
+                                                         {Mode::OnceEver, "Ann", "Dlg15", 7},
+                                                         {Mode::Once, "Joe", "Talk2", 15}}));
+}
+
+TEST_F(SaveGameTest, InventoriesAreEmptiedBeforeAnyIsRefilled)
+{
+    joe.pickupObject(&coin);
+    const QZPackValue t = tree();
+    joe.removeInventory(&coin);
+    ann.pickupObject(&coin); // now held by the later slot's actor
+    ASSERT_TRUE(SaveGameSystem(engine.getImpl()).loadGame(t));
+    EXPECT_EQ(joe.getObjects(), (std::vector<bk::Object*>{&coin}));
+    EXPECT_TRUE(ann.getObjects().empty());
+    EXPECT_EQ(coin.getOwner(), &joe);
+}
+
+TEST_F(SaveGameTest, ASlotThatCannotLoadFromTheStartScreenStaysOnTheStartScreen)
+{
+    engine.saveGame(2);
+    writeBytes(host.folder() / "Savegame3.save", "damaged");
+    ASSERT_EQ(engine.getState(), bk::EngineState::StartScreen);
+    for (const int slot : {3, 4}) // damaged, missing
+    {
+        engine.getImpl().onSlotChosen(slot);
+        EXPECT_EQ(engine.getState(), bk::EngineState::StartScreen) << slot;
+    }
+    engine.getImpl().onSlotChosen(2);
+    EXPECT_EQ(engine.getState(), bk::EngineState::Game);
 }
 
 TEST_F(SaveGameTest, AFailedSaveKeepsTheOldSavegameAndItsPicture)

@@ -15,6 +15,7 @@
 
 #include <bkf/Image.h>
 #include <bkf/RenderTexture.h>
+#include <bkf/Walkbox.h>
 #include <services/Preferences.h>
 #include <world/Actor.h>
 #include <world/Room.h>
@@ -33,6 +34,16 @@ constexpr Rgba8 Blue{0, 0, 255, 255};
     const Rgba actual = glPixel(image, static_cast<unsigned>(x), static_cast<unsigned>(y));
     expected[3] = actual[3];
     return nearPixel(actual, expected, tolerance) << " at (" << x << ", " << y << ")";
+}
+
+/// How many pixels of the rectangle (x0, y0)-(x1, y1) (top-left origin, ends excluded) have the colour.
+int countColour(const bkf::Image& image, int x0, int y0, int x1, int y1, Rgba colour)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += nearPixel(glPixel(image, static_cast<unsigned>(x), static_cast<unsigned>(y)), colour, 8) ? 1 : 0;
+    return n;
 }
 
 /// A backdrop whose left half is red and right half blue.
@@ -233,6 +244,56 @@ TEST_F(FrameDrawGl, TheSentenceLineFollowsTheCursorOrSitsInThePanel)
     EXPECT_EQ(engine().getImpl().getSentencePosition({18.0f, 8.0f}).y, 112.0f) << "below a cursor at the top";
     engine().getPreferences().setUserPreference("hudSentence", true);
     EXPECT_EQ(engine().getImpl().getSentencePosition({18.0f, 8.0f}), glm::vec2(631, 510));
+}
+
+TEST_F(FrameDrawGl, TheWalkboxOverlayDrawsWhatItsFlagsAskForUnderTheCamera)
+{
+    // an L-shaped walkbox in a room twice the screen's size, the camera on its top-right quarter
+    // (corner (640, 720)): room (800..1200, 800..1000) shows at x 160..560, y 640 (bottom) to 440
+    bk::Room& wide = host.addRoom("Wide", {2560, 1440}, 512);
+    bkf::Walkbox walkbox({{800, 800}, {1200, 800}, {1200, 900}, {1000, 900}, {1000, 1000}, {800, 1000}});
+    walkbox.setName("floor");
+    wide.getWalkboxes() = {walkbox};
+    joe.setRoom(&wide);
+    joe.setPosition({850.0f, 850.0f});
+    engine().setRoom(&wide);
+    engine().setCurrentActor(&joe, false);
+    engine().showOptions(false);
+    engine().getCamera().at({1280.0f, 1080.0f});
+    ASSERT_EQ(engine().getCamera().getRect().min, glm::vec2(640.0f, 720.0f));
+
+    constexpr Rgba Green{0, 128, 0, 255};
+    constexpr Rgba Red{255, 0, 0, 255};
+    constexpr Rgba Yellow{255, 255, 0, 255};
+    constexpr Rgba GraphBlue{180, 180, 250, 255};
+    const auto bottomEdge = [](const bkf::Image& image, Rgba colour) { return countColour(image, 200, 637, 300, 643, colour); };
+    const auto leftEdge = [](const bkf::Image& image, Rgba colour) { return countColour(image, 157, 460, 163, 620, colour); };
+
+    EXPECT_EQ(bottomEdge(frame(), Green), 0) << "no flags, no overlay";
+
+    engine().setWalkboxesFlags(bk::WalkboxesFlags::Walkboxes);
+    bkf::Image image = frame();
+    EXPECT_GT(bottomEdge(image, Green), 50);
+    EXPECT_GT(leftEdge(image, Green), 100);
+    EXPECT_EQ(countColour(image, 797, 460, 803, 620, Green), 0) << "the camera's corner is taken off";
+    EXPECT_EQ(bottomEdge(frame(true), Green), 0) << "not in a capture";
+    wide.setWalkboxEnabled("floor", false);
+    EXPECT_GT(bottomEdge(frame(), Red), 50) << "a disabled walkbox";
+    wide.setWalkboxEnabled("floor", true);
+
+    // a walk merges the walkboxes, builds the graph and leaves its path to draw once
+    engine().setWalkboxesFlags(bk::WalkboxesFlags::Merged);
+    EXPECT_EQ(bottomEdge(frame(), Green), 0) << "nothing merged before a path request";
+    const std::vector<glm::vec2> path = joe.walkTo({1150.0f, 850.0f});
+    ASSERT_EQ(path.size(), 2u);
+    engine().setWalkboxesFlags(bk::WalkboxesFlags::Merged | bk::WalkboxesFlags::Graph);
+    image = frame();
+    EXPECT_GT(bottomEdge(image, Green), 50);
+    // the walk from room y 850 shows at screen y 590
+    EXPECT_GT(countColour(image, 300, 588, 400, 593, Yellow), 50) << "the walk's path";
+    // the graph's node at the inner corner (1000, 900): screen (360, 540)
+    EXPECT_GT(countColour(image, 354, 534, 367, 547, GraphBlue), 3);
+    EXPECT_EQ(countColour(frame(), 300, 588, 400, 593, Yellow), 0) << "a path shows once";
 }
 
 TEST_F(FrameDrawGl, RenderTexturesAreMadeOnlyWhenTheTargetSizeChanges)

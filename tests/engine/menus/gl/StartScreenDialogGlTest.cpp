@@ -57,7 +57,9 @@ TEST_F(StartScreenGl, LoadOpensTheGridInLoadModeOverTheMenu)
     ASSERT_TRUE(impl().saveLoadShown);
     EXPECT_FALSE(impl().saveLoadDialog.getSaveMode());
     click({956.0f, 180.0f}); // slot 3
-    EXPECT_EQ(engine.getState(), bk::EngineState::Game);
+    // the slot's savegame is asked for; there is none, so the player stays on the start screen
+    EXPECT_TRUE(host.logHas("warning", "Cannot load savegame version 0"));
+    EXPECT_EQ(engine.getState(), bk::EngineState::StartScreen);
 }
 
 TEST_F(StartScreenGl, OptionsNeverOfferSavingAndBackReturnsToTheMenu)
