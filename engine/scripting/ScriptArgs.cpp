@@ -4,6 +4,7 @@
 #include "services/Locator.h"
 #include "services/SoundDefinition.h"
 #include "services/SoundId.h"
+#include "services/Util.h"
 
 #include <cstdint>
 #include <string>
@@ -97,6 +98,30 @@ bool ScriptArgs::get(HSQUIRRELVM v, SQInteger index, bkf::TimeSpan& value)
     if (!get(v, index, seconds))
         return false;
     value = bkf::TimeSpan::interval(seconds, 1000);
+    return true;
+}
+
+InterpolationMethod ScriptArgs::getInterpolation(HSQUIRRELVM v, SQInteger index)
+{
+    SQInteger interpolation = 0;
+    if (!get(v, index, interpolation))
+        interpolation = 0;
+    return toInterpolationMethod(interpolation);
+}
+
+bool ScriptArgs::getStrings(HSQUIRRELVM v, SQInteger index, std::vector<std::string>& values, SQInteger first)
+{
+    if (getType(v, index) != OT_ARRAY)
+        return false;
+    const SQInteger array = index < 0 ? sq_gettop(v) + index + 1 : index;
+    const SQInteger count = sq_getsize(v, array);
+    for (SQInteger i = first; i < count; ++i)
+    {
+        std::string text;
+        if (!getElement(v, array, i, text))
+            return false;
+        values.push_back(std::move(text));
+    }
     return true;
 }
 

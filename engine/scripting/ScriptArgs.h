@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/InterpolationMethod.h"
+
 #include <bkf/QZPackValue.h>
 #include <bkf/TimeSpan.h>
 
@@ -7,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bk {
 
@@ -53,6 +56,15 @@ public:
     static bool get(HSQUIRRELVM v, SQInteger index, float& value);
     /// A number as a flag: true when it is not zero.
     static bool get(HSQUIRRELVM v, SQInteger index, bool& value);
+    /// Any value as the VM's conditions see it: false for null, false, 0 and 0.0 (and beyond the stack),
+    /// true for everything else.
+    static bool isTrue(HSQUIRRELVM v, SQInteger index)
+    {
+        SQBool result = SQFalse;
+        if (isPassed(v, index))
+            sq_tobool(v, index, &result);
+        return result == SQTrue;
+    }
     /// A string (only a string); the characters stay owned by the VM while the value is on the stack.
     static bool get(HSQUIRRELVM v, SQInteger index, const char*& value);
     /// A string, copied.
@@ -78,6 +90,13 @@ public:
     /// (the integer 0 or 1) or a real (a double). Any other kind gives false and a null output.
     static bool get(HSQUIRRELVM v, SQInteger index, bkf::QZPackValue& value);
 
+    /// An interpolation argument (LINEAR, EASE_IN... with LOOPING and SWING) as an interpolation method;
+    /// a missing value or one that is not a number counts as LINEAR. Never fails.
+    static InterpolationMethod getInterpolation(HSQUIRRELVM v, SQInteger index);
+    /// The elements of an array from position `first` on, each of which must be a string. False for a
+    /// value that is no array or an element that is no string; the output then holds what was read.
+    static bool getStrings(HSQUIRRELVM v, SQInteger index, std::vector<std::string>& values, SQInteger first = 0);
+
     /// A table (no reference taken).
     static bool getTable(HSQUIRRELVM v, SQInteger index, HSQOBJECT& value);
     /// An array (no reference taken).
@@ -96,6 +115,22 @@ public:
         const SQInteger table = index < 0 ? sq_gettop(v) + index + 1 : index;
         sq_pushstring(v, key, -1);
         if (SQ_FAILED(sq_get(v, table))) // pops the key
+            return false;
+        const bool read = get(v, -1, value);
+        sq_pop(v, 1);
+        return read;
+    }
+
+    /// The element at `position` of the array at `index`, read as `get` reads an argument; false when there
+    /// is no array, no such element or a value of another kind. The stack is left as it was.
+    template <typename T>
+    static bool getElement(HSQUIRRELVM v, SQInteger index, SQInteger position, T& value)
+    {
+        if (getType(v, index) != OT_ARRAY)
+            return false;
+        const SQInteger array = index < 0 ? sq_gettop(v) + index + 1 : index;
+        sq_pushinteger(v, position);
+        if (SQ_FAILED(sq_rawget(v, array))) // pops the position
             return false;
         const bool read = get(v, -1, value);
         sq_pop(v, 1);

@@ -34,6 +34,8 @@ void Room::Impl::removeFromLayers(Entity& entity)
 void Room::Impl::eraseObject(Entity* entity)
 {
     removeFromLayers(*entity);
+    // a queued deletion must not outlive the object: a later object could take its place in memory
+    deletionQueue.erase(std::remove(deletionQueue.begin(), deletionQueue.end(), entity), deletionQueue.end());
     const auto it = std::find_if(objects.begin(), objects.end(),
                                  [entity](const std::unique_ptr<Object>& o) { return o.get() == entity; });
     if (it != objects.end())
