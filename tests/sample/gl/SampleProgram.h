@@ -80,13 +80,14 @@ public:
         event.button.y = current().y;
         SDL_PushEvent(&event);
     }
-    static void key(SDL_Keycode code, bool down)
+    static void key(SDL_Keycode code, bool down, std::uint16_t modifiers = KMOD_NONE)
     {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.sym = code;
         event.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+        event.key.keysym.mod = modifiers;
         SDL_PushEvent(&event);
     }
 
