@@ -1,7 +1,8 @@
 // The sample game's busiest room, the quay at dusk (the ferryman, a light, a looping sound, a room trigger
 // and a scaling), played for 10,000 updates with a frame drawn after every update. Reports the CPU time of
-// an update and of a frame's drawing as shares of the 17 ms step, and the heap allocations of an update
-// and of a frame's drawing in steady state. Needs a display (Xvfb) and the packed sample game.
+// an update and of a frame's drawing as shares of the 17 ms step, the heap allocations of an update and of
+// a frame's drawing in steady state, and the draw calls of a frame. Needs a display (Xvfb) and the packed
+// sample game.
 
 #include "AllocationCounter.h"
 
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -60,6 +62,7 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
     std::size_t drawAllocations = 0;
     double updateSeconds = 0.0;
     double drawSeconds = 0.0;
+    std::uint64_t drawCalls = 0;
     std::size_t frames = 0;
     for (auto _ : state)
     {
@@ -70,9 +73,11 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
         updateAllocations += count.allocations();
         count.reset();
         start = cpuSeconds();
+        const std::uint64_t callsBefore = bkf::RenderTarget::getDrawCallCount();
         target.clear(bkf::Colors::Black);
         engine.draw(target, false);
         target.display();
+        drawCalls += bkf::RenderTarget::getDrawCallCount() - callsBefore;
         drawSeconds += cpuSeconds() - start;
         drawAllocations += count.allocations();
         ++frames;
@@ -81,6 +86,7 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
     state.counters["update_us"] = 1e6 * updateSeconds / n;
     state.counters["draw_us"] = 1e6 * drawSeconds / n;
     state.counters["update_plus_draw_percent_of_17ms"] = 100.0 * (updateSeconds + drawSeconds) / (n * 0.017);
+    state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / n;
     state.counters["allocations_per_update"] = static_cast<double>(updateAllocations) / n;
     state.counters["allocations_per_draw"] = static_cast<double>(drawAllocations) / n;
 }

@@ -143,18 +143,19 @@ struct ProgramRun
     std::int64_t readings{0};
 };
 
-/// Runs the program in the working directory on a clock that moves 17 ms at every reading. `driver` is
-/// called at every reading with its number; once it returns false, or after `limit` readings, SDL's quit
-/// event ends the run as a window manager would.
-inline ProgramRun runProgram(std::int64_t limit, std::function<bool(std::int64_t reading)> driver = {})
+/// Runs the program in the working directory on a clock that moves `step` ms at every reading. `driver`
+/// is called at every reading with its number; once it returns false, or after `limit` readings, SDL's
+/// quit event ends the run as a window manager would.
+inline ProgramRun runProgram(std::int64_t limit, std::function<bool(std::int64_t reading)> driver = {},
+                             std::int64_t step = 17)
 {
     auto run = std::make_shared<ProgramRun>();
     bk::BrelkApplication::setMessageBox(
         [run](const std::string& title, const std::string& message) { run->boxes.push_back(title + ": " + message); });
     PushedMouse mouse;
-    run->status = bk::BrelkApplication::runProgram([run, limit, driver](bk::BrelkApplication& application) {
+    run->status = bk::BrelkApplication::runProgram([run, limit, driver, step](bk::BrelkApplication& application) {
         auto quitting = std::make_shared<bool>(false);
-        application.setClock([run, limit, driver, quitting] {
+        application.setClock([run, limit, driver, quitting, step] {
             const std::int64_t reading = ++run->readings;
             if (!*quitting && (reading >= limit || (driver && !driver(reading))))
             {
@@ -163,7 +164,7 @@ inline ProgramRun runProgram(std::int64_t limit, std::function<bool(std::int64_t
                 quit.type = SDL_QUIT;
                 SDL_PushEvent(&quit);
             }
-            return bkf::TimeSpan::milliseconds(static_cast<float>(reading * 17));
+            return bkf::TimeSpan::milliseconds(static_cast<float>(reading * step));
         });
     });
     bk::BrelkApplication::setMessageBox({});
