@@ -244,10 +244,9 @@ SQInteger ObjectPack::findObjectAt(HSQUIRRELVM v)
 
     for (const auto& object : objects)
     {
-        if (!object->isVisible())
-            continue;
         const bkf::Rect<int> hotspot = object->getRealHotspot();
-        if (hotspot.min.x <= x && x < hotspot.max.x && hotspot.min.y <= y && y < hotspot.max.y)
+        const bool inside = hotspot.min.x <= x && x < hotspot.max.x && hotspot.min.y <= y && y < hotspot.max.y;
+        if (inside && object->isVisible())
         {
             pushObject(v, object.get());
             return 1;
