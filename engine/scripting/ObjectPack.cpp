@@ -213,8 +213,11 @@ SQInteger ObjectPack::createTextObject(HSQUIRRELVM v)
 SQInteger ObjectPack::deleteObject(HSQUIRRELVM v)
 {
     Object* object = nullptr;
-    Room* room = engine().getRoom();
-    if (ScriptArgs::get(v, 2, object) && room != nullptr)
+    if (!ScriptArgs::get(v, 2, object) || engine().getRoom() == nullptr)
+        return 0;
+    // the object's own room deletes it (the current room for the objects in sight): a room never holds a
+    // pointer to another room's object, which that room may delete first
+    if (Room* room = object->getRoom())
         room->deleteObject(*object);
     return 0;
 }
@@ -264,7 +267,9 @@ SQInteger ObjectPack::objectParallaxLayer(HSQUIRRELVM v)
     int layer = 0;
     if (!ScriptArgs::get(v, 3, layer))
         return ScriptArgs::fail(v, "layer number");
-    if (Room* room = engine().getRoom())
+    // as for deleteObject: the object changes layers within its own room
+    Room* room = object->getRoom();
+    if (engine().getRoom() != nullptr && room != nullptr)
         room->setAsParallaxLayer(object, layer);
     return 0;
 }

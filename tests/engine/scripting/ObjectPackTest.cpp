@@ -278,6 +278,25 @@ TEST_F(ObjectPackTest, AnObjectQueuedForDeletionAsItsRoomIsLeftTakesNoNewObjectW
     EXPECT_EQ(hall.getObjects().size(), 20u) << "the new objects may reuse the deleted one's memory";
 }
 
+TEST_F(ObjectPackTest, AnObjectOfAnotherRoomIsLayeredAndDeletedByItsOwnRoom)
+{
+    bk::Room& garden = host.addRoom("Garden");
+    bk::Object& gnome = host.addObject(garden, "gnome");
+    cases.run({
+        {"objectParallaxLayer(gnome, 3)", "null"},
+        {"deleteObject(gnome)", "null"},
+    });
+    ASSERT_NE(garden.getLayer(3), nullptr);
+    EXPECT_EQ(garden.getLayer(3)->getEntities().size(), 1u);
+    EXPECT_TRUE(hall.getLayer(3)->getEntities().empty()) << "the hall holds no other room's object";
+    host.step();
+    cases.run({{"isObject(gnome)", "true"}}); // the garden is not updated while the hall is current
+    engine.setRoom(&garden);
+    host.step();
+    cases.run({{"isObject(gnome)", "false"}});
+    EXPECT_TRUE(garden.getLayer(3)->getEntities().empty());
+}
+
 TEST(ObjectPackNoRoomTest, WithoutACurrentRoomObjectsAreNeitherMadeFoundDeletedNorLayered)
 {
     EngineTestHost host;
