@@ -156,6 +156,16 @@ TEST_F(ObjectPackTest, HotspotsAreReadInRoomCoordinatesAndSetOnObjectsAndActors)
     EXPECT_EQ(joe.getHotspot(), (bkf::Rect<int>({1, 2}, {3, 4})));
 }
 
+TEST_F(ObjectPackTest, HotspotsAtTheEndsOfTheIntRangeSaturate)
+{
+    cases.run({
+        {"objectHotspot(door, -2147483648, 0, 2147483647, 40); return objectPosX(door)", "99"},
+        {"objectHotspot(door)", "{x1=-2147483548, x2=2147483647, y1=50, y2=90}"},
+        {"objectHidden(door, 1); objectScale(lamp, 1e30); return findObjectAt(2147483000, 2147483000) == lamp", "true"},
+        {"objectScale(lamp, -1e30); return findObjectAt(-2147483000, -2147483000) == lamp", "true"},
+    });
+}
+
 TEST_F(ObjectPackTest, UsePositionsSortingLayersAndScreenSpaceAreSet)
 {
     cases.run({
