@@ -66,7 +66,7 @@ namespace {
 /// The slot (1..6 for the scripts) at index slot - 1, with the bounds test of std::array::at.
 ActorIconSlot& slotAt(std::array<ActorIconSlot, 6>& slots, int slot)
 {
-    return slots.at(static_cast<std::size_t>(slot - 1));
+    return slots.at(static_cast<std::size_t>(static_cast<long long>(slot) - 1)); // in 64 bits: INT_MIN does not overflow
 }
 
 } // namespace
@@ -102,6 +102,7 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
 
     std::string language = impl.preferences.getUserPreference(PreferenceNames::Language,
                                                               PreferenceDefaultValues::Language);
+    impl.hud.setLanguage(language);
     if (!isValidLanguage(language))
     {
         logWarn("Language '{}' is not a valid language name: using '{}'", language, PreferenceDefaultValues::Language);
@@ -132,8 +133,12 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
             return;
         Impl& self = **pImpl;
         if (name == PreferenceNames::Language)
-            self.onLanguageChange(
-                self.preferences.getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language));
+        {
+            const std::string language =
+                self.preferences.getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language);
+            self.hud.setLanguage(language);
+            self.onLanguageChange(language);
+        }
         else if (name == PreferenceNames::Fullscreen)
             self.setFullscreen(self.preferences.getUserPreference(PreferenceNames::Fullscreen, true));
     });

@@ -302,7 +302,7 @@ void Hud::draw(bkf::RenderTarget& target, bkf::RenderStates) const
             states.shader = &m_verbShader;
         }
         const bool retroVerbs = readRetroVerbs();
-        const std::string language = readLanguage();
+        const std::string& language = m_language;
         for (std::size_t i = 1; i < slot.size(); ++i)
         {
             const Verb& verb = slot[i];

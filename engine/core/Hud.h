@@ -72,6 +72,9 @@ public:
     void setHoveredEntity(Entity* pEntity) { m_pHoveredEntity = pEntity; }
     void setVisible(bool visible) { m_visible = visible; }
     [[nodiscard]] bool getVisible() const { return m_visible; }
+    /// The language of the verb pictures drawn: the "language" preference, which the engine passes on
+    /// at its start and at every change (drawing reads no preference text).
+    void setLanguage(const std::string& language) { m_language = language; }
 
     [[nodiscard]] Inventory& getInventory() { return m_inventory; }
     [[nodiscard]] const Inventory& getInventory() const { return m_inventory; }
@@ -110,6 +113,8 @@ private:
     mutable bool m_verbShaderLoaded{false};
     /// The sprite name being looked up (kept to draw without allocating).
     mutable std::string m_frameName;
+    /// The language whose verb pictures are drawn (the engine passes the preference on).
+    std::string m_language{"en"};
 };
 
 } // namespace bk

@@ -230,7 +230,7 @@ void Inventory::draw(bkf::RenderTarget& target, bkf::RenderStates) const
         for (int k = 0; k < shown; ++k)
         {
             Object* pObject = objects[static_cast<std::size_t>(first + k)];
-            const std::string icon = pObject->getIcon();
+            const std::string& icon = pObject->getIcon();
             bkf::Sprite sprite;
             if (!setSheetFrame(sprite, m_pResourceManager, m_inventoryItems, icon))
                 continue;

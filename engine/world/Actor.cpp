@@ -44,6 +44,8 @@ struct Actor::Impl
     WalkingState walkingState;
     glm::ivec2 walkSpeed{30, 15};
     std::unique_ptr<PathDrawable> path;
+    /// The last icon read by getIcon.
+    std::string icon;
     HSQOBJECT table{};
     bool hotspotVisible{false};
     int inventoryOffset{0};
@@ -275,10 +277,17 @@ void Actor::setInventoryOffset(int offset)
     m_pImpl->inventoryOffset = offset;
 }
 
-std::string Actor::getIcon() const
+const std::string& Actor::getIcon() const
 {
+    // read anew each time (scripts change it), into a kept string: drawing the icons every frame
+    // allocates nothing
     const HSQOBJECT icon = ScriptTable::getRaw(m_pImpl->table, "icon");
-    return sq_type(icon) == OT_STRING ? std::string(sq_objtostring(&icon)) : std::string();
+    std::string& kept = m_pImpl->icon;
+    if (sq_type(icon) != OT_STRING)
+        kept.clear();
+    else if (kept != sq_objtostring(&icon))
+        kept.assign(sq_objtostring(&icon));
+    return kept;
 }
 
 void Actor::setHotspot(const bkf::Rect<int>& hotspot)

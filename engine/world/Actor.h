@@ -76,8 +76,8 @@ public:
     [[nodiscard]] int getInventoryOffset();
     void setInventoryOffset(int offset);
 
-    /// The table's own "icon" string; empty when absent.
-    [[nodiscard]] std::string getIcon() const;
+    /// The table's own "icon" string; empty when absent. Valid until the next call.
+    [[nodiscard]] const std::string& getIcon() const;
 
     void setHotspot(const bkf::Rect<int>& hotspot);
     [[nodiscard]] bkf::Rect<int> getHotspot() const;

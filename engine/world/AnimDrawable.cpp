@@ -4,6 +4,7 @@
 #include "world/Animation.h"
 #include "world/LightingShader.h"
 #include "world/ResourceManager.h"
+#include "world/SpriteBatch.h"
 
 #include <bkf/RenderTarget.h>
 #include <bkf/Sprite.h>
@@ -55,7 +56,17 @@ void AnimDrawable::drawFrame(const Animation& animation, const glm::vec2& positi
     if (!texture || texture->getSize().x == 0 || texture->getSize().y == 0)
         return;
     const glm::mat3 placement = framePlacement(item, offset, m_flipX);
+    bkf::RenderStates spriteStates = states;
+    spriteStates.transform = bkf::combineTransforms(placement, states.transform);
 
+    SpriteBatch* batch = SpriteBatch::current(target);
+    if (batch && SpriteBatch::isUnlit(states)) {
+        batch->add(*texture, item.frame, m_color, spriteStates);
+        return;
+    }
+    // a lit sprite sets uniforms of its own: what was gathered is drawn first
+    if (batch)
+        batch->flush();
     if (LightingShader* shader = LightingShader::from(states.shader)) {
         const glm::vec2 textureSize(texture->getSize());
         const glm::vec2 frameSize(item.frame.getSize());
@@ -69,8 +80,6 @@ void AnimDrawable::drawFrame(const Animation& animation, const glm::vec2& positi
 
     bkf::Sprite sprite(*texture, item.frame);
     sprite.setColor(m_color);
-    bkf::RenderStates spriteStates = states;
-    spriteStates.transform = bkf::combineTransforms(placement, states.transform);
     sprite.draw(target, spriteStates);
 }
 

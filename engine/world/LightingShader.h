@@ -63,13 +63,14 @@ public:
 
     /// Whether the program has been compiled.
     [[nodiscard]] bool isLoaded() const { return getHandle() != 0; }
+    /// Compiles the program when it is not yet, and then sends what was remembered before; false
+    /// when it cannot be compiled.
+    bool ensureLoaded();
 
     static const char* const VertexSource;
     static const char* const FragmentSource;
 
 private:
-    /// Compiles the program when it is not yet, and then sends what was remembered before.
-    bool ensureLoaded();
     void sendLights() const;
 
     int m_numberLights{0};

@@ -389,8 +389,9 @@ void Object::setIcon(int fps, const std::vector<std::string>& icons)
     m_pImpl->iconIndex = 0;
 }
 
-std::string Object::getIcon()
+const std::string& Object::getIcon()
 {
+    static const std::string none;
     Impl& impl = *m_pImpl;
     if (impl.icons.empty()) {
         HSQUIRRELVM vm = ScriptTable::vm();
@@ -420,7 +421,7 @@ std::string Object::getIcon()
         }
     }
     if (impl.iconIndex < 0 || static_cast<std::size_t>(impl.iconIndex) >= impl.icons.size())
-        return {};
+        return none;
     return impl.icons[static_cast<std::size_t>(impl.iconIndex)];
 }
 

@@ -93,7 +93,7 @@ public:
     void setIcon(int fps, const std::vector<std::string>& icons);
     /// The icon shown now; the table's "icon" slot fills an empty list first. Empty when there is
     /// no usable icon.
-    [[nodiscard]] std::string getIcon();
+    [[nodiscard]] const std::string& getIcon();
     void setJiggle(bool jiggle);
     [[nodiscard]] bool getJiggle() const;
     void setPop(int count);

@@ -51,7 +51,10 @@ void RoomLayer::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
 {
     if (!visible)
         return;
+    const SpriteBatch::Scope batching(m_batch, target);
     LightingShader* shader = LightingShader::from(states.shader);
+    if (shader)
+        shader->ensureLoaded();
     const int numberLights = shader ? shader->getNumberLights() : 0;
     const bkf::Color ambient = shader ? shader->getAmbientColor() : bkf::Colors::White;
     const auto unlit = [shader] {
@@ -79,6 +82,18 @@ void RoomLayer::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
         float x = 0.0f;
         for (const SpriteSheetItem& tile : tiles) {
             const glm::vec2 sourceSize(tile.sourceSize);
+            bkf::Transform placement;
+            placement.setPosition({static_cast<float>(tile.spriteSourceSize.min.x) + x,
+                                   static_cast<float>(height) + static_cast<float>(tile.spriteSourceSize.min.y) -
+                                       sourceSize.y + static_cast<float>(yOffset)});
+            bkf::RenderStates tileStates = states;
+            tileStates.transform = bkf::combineTransforms(placement.getTransform(), states.transform);
+            x += static_cast<float>(tile.frame.max.x) - static_cast<float>(tile.frame.min.x);
+            // tiles are drawn unlit
+            if (SpriteBatch* batch = SpriteBatch::current(target); batch && SpriteBatch::isUnlit(states)) {
+                batch->add(*texture, tile.frame, bkf::Colors::White, tileStates);
+                continue;
+            }
             if (shader) {
                 shader->setTexture(*texture);
                 shader->setContentSize(sourceSize);
@@ -87,14 +102,7 @@ void RoomLayer::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
                 shader->setSpriteSizeRelToSheet(sourceSize / textureSize);
             }
             bkf::Sprite sprite(*texture, tile.frame);
-            bkf::Transform placement;
-            placement.setPosition({static_cast<float>(tile.spriteSourceSize.min.x) + x,
-                                   static_cast<float>(height) + static_cast<float>(tile.spriteSourceSize.min.y) -
-                                       sourceSize.y + static_cast<float>(yOffset)});
-            bkf::RenderStates tileStates = states;
-            tileStates.transform = bkf::combineTransforms(placement.getTransform(), states.transform);
             sprite.draw(target, tileStates);
-            x += static_cast<float>(tile.frame.max.x) - static_cast<float>(tile.frame.min.x);
         }
     }
 
@@ -102,12 +110,19 @@ void RoomLayer::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
         if (entity->hasParent())
             continue;
         if (shader) {
-            shader->setAmbientColor(entity->isLit() ? ambient : bkf::Colors::White);
-            shader->setNumberLights(entity->isLit() ? numberLights : 0);
+            const bkf::Color& entityAmbient = entity->isLit() ? ambient : bkf::Colors::White;
+            const int entityLights = entity->isLit() ? numberLights : 0;
+            // the gathered sprites are drawn with the uniforms they were gathered under
+            if (entityAmbient != shader->getAmbientColor() || entityLights != shader->getNumberLights()) {
+                m_batch.flush();
+                shader->setAmbientColor(entityAmbient);
+                shader->setNumberLights(entityLights);
+            }
         }
         entity->draw(target, states);
     }
 
+    m_batch.flush();
     if (shader) {
         shader->setAmbientColor(ambient);
         shader->setNumberLights(numberLights);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "world/SpriteBatch.h"
 #include "world/SpriteSheetItem.h"
 
 #include <bkf/RenderStates.h>
@@ -38,7 +39,8 @@ public:
     /// removed ones are skipped).
     void update(const bkf::TimeSpan& elapsed);
     /// The tiles, then the entities without a parent, higher z-order first (equal ones lower id
-    /// first); lit entities with the room's lights, the others with white and no lights.
+    /// first); lit entities with the room's lights, the others with white and no lights. Consecutive
+    /// unlit sprites of one texture share a draw call.
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const;
     /// The spoken texts of every entity of the layer, visible or not.
     void drawForeground(bkf::RenderTarget& target, bkf::RenderStates states) const;
@@ -58,6 +60,8 @@ private:
     /// Reused lists of the entities being updated and drawn.
     mutable std::vector<Entity*> m_updating;
     mutable std::vector<const Entity*> m_drawing;
+    /// Gathers the unlit sprites while the layer draws (its buffers kept between frames).
+    mutable SpriteBatch m_batch;
 };
 
 } // namespace bk

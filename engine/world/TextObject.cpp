@@ -1,6 +1,7 @@
 #include "world/TextObject.h"
 
 #include "services/Util.h"
+#include "world/SpriteBatch.h"
 #include "world/Text.h"
 
 #include <bkf/Anchor.h>
@@ -50,6 +51,8 @@ void TextObject::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
 {
     if (!isVisible())
         return;
+    // sprites gathered before the text are drawn before it
+    SpriteBatch::flush(target);
     const bkf::View previousView = target.getView();
     const bool screenSpace = getScreenSpace() == ScreenSpace::Screen;
     if (screenSpace)

@@ -22,6 +22,9 @@ constexpr int DOOR_BACK = 0x440;
 constexpr int DOOR_FRONT = 0x840;
 constexpr int GIVEABLE = 0x1000;
 constexpr int TALKABLE = 0x2000;
+constexpr int FEMALE = 0x80000;
+constexpr int MALE = 0x100000;
+constexpr int PERSON = 0x200000;
 
 constexpr int USE_WITH = 0x2;
 constexpr int USE_ON = 0x4;

@@ -54,6 +54,7 @@ std::shared_ptr<SoundHandle> AudioSystem::playSound(SoundBuffer& buffer, int loo
             return std::make_shared<SoundHandle>(m_invalidChannel);
         AudioChannel& target = m_channels[static_cast<std::size_t>(played)];
         target.setSoundBuffer(&buffer);
+        target.setNumLoops(mixerLoops);
         auto handle = std::make_shared<SoundHandle>(target);
         record(handle, played);
         return handle;

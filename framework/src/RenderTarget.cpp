@@ -165,6 +165,9 @@ Image whitePixel()
 /// The target whose viewport GL holds: the viewport is GL state shared by every framebuffer.
 const RenderTarget* g_viewportTarget = nullptr;
 
+/// GL draw calls made so far (drawing happens on one thread).
+std::uint64_t g_drawCalls = 0;
+
 /// Binds the temporary buffers of one draw and unbinds them when the draw ends (also by an exception).
 class BufferBinding
 {
@@ -213,6 +216,11 @@ void RenderTarget::applyViewport() const
     const Rect<int> viewport = getCanonicalViewport(m_view);
     glViewport(viewport.min.x, viewport.min.y, viewport.getWidth(), viewport.getHeight());
     g_viewportTarget = this;
+}
+
+std::uint64_t RenderTarget::getDrawCallCount()
+{
+    return g_drawCalls;
 }
 
 void RenderTarget::clear(const Color& color)
@@ -289,6 +297,7 @@ void RenderTarget::drawCore(PrimitiveType type, std::size_t vertexCount, const s
         glDrawElements(glMode(type), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, nullptr);
     else
         glDrawArrays(glMode(type), 0, static_cast<GLsizei>(vertexCount));
+    ++g_drawCalls;
 
     for (const GLint location : enabled) {
         if (location != -1)

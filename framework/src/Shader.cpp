@@ -6,6 +6,8 @@
 #include <GL/glew.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -127,17 +129,34 @@ void Shader::bind(const Shader* shader)
     }
 }
 
+namespace {
+
+/// Calls `lookUp` with the name NUL-terminated (GL reads names up to a NUL; a view may not be
+/// terminated): names of usual length are copied on the stack, so that setting uniforms every frame
+/// allocates nothing.
+template <typename LookUp>
+int withTerminatedName(std::string_view name, LookUp lookUp)
+{
+    std::array<char, 64> buffer{};
+    if (name.size() < buffer.size())
+    {
+        std::copy(name.begin(), name.end(), buffer.begin());
+        return lookUp(buffer.data());
+    }
+    const std::string terminated(name);
+    return lookUp(terminated.c_str());
+}
+
+} // namespace
+
 int Shader::getUniformLocation(std::string_view name) const
 {
-    // GL reads the name up to a NUL: a view may not be terminated, so it is copied first.
-    const std::string terminated(name);
-    return glGetUniformLocation(m_program, terminated.c_str());
+    return withTerminatedName(name, [this](const char* terminated) { return glGetUniformLocation(m_program, terminated); });
 }
 
 int Shader::getAttributeLocation(std::string_view name) const
 {
-    const std::string terminated(name);
-    return glGetAttribLocation(m_program, terminated.c_str());
+    return withTerminatedName(name, [this](const char* terminated) { return glGetAttribLocation(m_program, terminated); });
 }
 
 template <typename Setter>

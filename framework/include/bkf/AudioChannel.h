@@ -45,6 +45,8 @@ public:
     /// The mixer's loop count of the last play: -1 endless, otherwise the number of repeats.
     int getNumLoops() const { return m_numLoops; }
     int getChannel() const { return m_channel; }
+    /// Records the loop count of a play the audio system started on this channel itself.
+    void setNumLoops(int numLoops) { m_numLoops = numLoops; }
 
 private:
     AudioSystem* m_owner{nullptr};

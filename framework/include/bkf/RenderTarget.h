@@ -66,6 +66,10 @@ public:
     [[nodiscard]] glm::ivec2 mapCoordsToPixel(const glm::vec2& point, const View& view) const;
     [[nodiscard]] glm::ivec2 mapCoordsToPixel(const glm::vec2& point) const;
 
+    /// The draw calls GL received from every render target of the process so far; the difference of
+    /// two readings counts the calls in between.
+    [[nodiscard]] static std::uint64_t getDrawCallCount();
+
     /// Reads the pixels of a framebuffer of this target's size, bottom row first.
     [[nodiscard]] Image captureFramebuffer(unsigned int handle) const;
 

@@ -159,6 +159,10 @@ TEST_F(AudioSystemTest, LoopCountsGivenToTheMixer)
         audio->playSound(longSound, c.loops, bkf::TimeSpan::Zero, 6);
         EXPECT_EQ(audio->at(6).getNumLoops(), c.mixer) << c.loops;
         EXPECT_EQ(bkf::priv::toMixerLoops(c.loops), c.mixer);
+        // a play on any free channel records its count on the channel it got as well
+        const auto handle = audio->playSound(longSound, c.loops, bkf::TimeSpan::Zero, -1);
+        EXPECT_EQ(handle->get().getNumLoops(), c.mixer) << c.loops;
+        handle->get().stop(bkf::TimeSpan::Zero);
     }
 }
 

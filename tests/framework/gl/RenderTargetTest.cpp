@@ -273,4 +273,19 @@ TEST_F(RenderTargetGl, ZeroVerticesDrawNothing)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(RenderTargetGl, EveryDrawOfEveryTargetIsCountedButClearsAreNot)
+{
+    bkf::RenderTexture first({4, 4});
+    bkf::RenderTexture second({4, 4});
+    const std::uint64_t before = bkf::RenderTarget::getDrawCallCount();
+    first.clear(bkf::Colors::Black);
+    drawQuad(first, {0, 0}, {2, 2}, bkf::Colors::Red);
+    second.clear(bkf::Colors::Black);
+    drawQuad(second, {0, 0}, {2, 2}, bkf::Colors::Red);
+    const std::uint16_t indices[] = {0, 1, 2};
+    const auto vertices = quad({0, 0}, {2, 2}, bkf::Colors::Red);
+    second.draw(bkf::PrimitiveType::Triangles, vertices.data(), vertices.size(), indices, 3);
+    EXPECT_EQ(bkf::RenderTarget::getDrawCallCount() - before, 3u);
+}
+
 } // namespace

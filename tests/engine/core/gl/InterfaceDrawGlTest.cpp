@@ -94,6 +94,17 @@ TEST_F(InterfaceDrawGl, TheBackingDarkensAndTheVerbsTakeTheSlotsColours)
     EXPECT_TRUE(rgbNear(plain, Verb2.x, Verb2.y, {0, 255, 255, 255}));
 }
 
+TEST_F(InterfaceDrawGl, TheVerbPicturesFollowTheLanguagePreference)
+{
+    auto& preferences = host.engine().getPreferences();
+    preferences.setUserPreference("language", "fr");
+    EXPECT_TRUE(rgbNear(draw(hud), Verb2.x, Verb2.y, {0, 255, 0, 255})) << "the sheet has the French pictures";
+    preferences.setUserPreference("language", "de");
+    EXPECT_TRUE(rgbNear(draw(hud), Verb2.x, Verb2.y, {171, 171, 171, 255})) << "no German pictures: none drawn";
+    preferences.setUserPreference("language", "en");
+    EXPECT_TRUE(rgbNear(draw(hud), Verb2.x, Verb2.y, {0, 255, 0, 255}));
+}
+
 TEST_F(InterfaceDrawGl, TheTallBackingServesTheSentenceInThePanel)
 {
     host.engine().getPreferences().setUserPreference("hudSentence", true);

@@ -3,6 +3,7 @@
 #include "world/Object.h"
 #include "world/Room.h"
 #include "world/RoomLayer.h"
+#include "world/SpriteBatch.h"
 #include "world/SpriteSheet.h"
 #include "world/TextObject.h"
 
@@ -14,6 +15,7 @@
 
 #include <bkf/FntFont.h>
 #include <bkf/Image.h>
+#include <bkf/RenderTarget.h>
 #include <bkf/RenderTexture.h>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,55 @@ TEST_F(RoomDrawGl, LitEntitiesTakeTheAmbientColourAndUnlitOnesDoNot)
     const bkf::Image image = draw();
     EXPECT_TRUE(nearPixel(glPixel(image, 20, 43), {128, 0, 0, 255}));
     EXPECT_TRUE(nearPixel(glPixel(image, 40, 43), Red));
+}
+
+TEST_F(RoomDrawGl, UnlitSpritesOfOneTextureShareADrawCallAndLookAsIfDrawnAlone)
+{
+    // two tiles and six overlapping objects of one sheet; the middle two of the objects are lit
+    const bk::SpriteSheet& sheet = resources->getSpriteSheet("TestSheet");
+    bk::RoomLayer& layer = *m_room->getLayer(0);
+    layer.setTexture(sheet.getTextureName());
+    layer.height = Size;
+    layer.tiles = {sheet.getItem("blue"), sheet.getItem("red")};
+    m_room->setAmbientLight(bkf::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    const char* const frames[] = {"red", "blue", "wide", "red", "blue", "wide"};
+    for (int i = 0; i < 6; ++i)
+    {
+        bk::Object* made = object(frames[i], {10.0f + 3.0f * static_cast<float>(i), 20.0f + static_cast<float>(i)});
+        made->setZOrder(30 - 5 * i);
+        made->setLit(i == 2 || i == 3);
+    }
+
+    struct Frame
+    {
+        bkf::Image image;
+        std::uint64_t calls;
+    };
+    const auto drawCounted = [this] {
+        const std::uint64_t before = bkf::RenderTarget::getDrawCallCount();
+        bkf::Image image = draw();
+        return Frame{std::move(image), bkf::RenderTarget::getDrawCallCount() - before};
+    };
+    const Frame batched = drawCounted();
+    bk::SpriteBatch::enabled = false;
+    const Frame alone = drawCounted();
+    bk::SpriteBatch::enabled = true;
+
+    EXPECT_EQ(alone.calls, 8u) << "one per sprite";
+    EXPECT_EQ(batched.calls, 4u) << "the tiles with the two first objects, each lit one, the last two";
+    ASSERT_EQ(batched.image.getSize(), alone.image.getSize());
+    int differing = 0;
+    for (unsigned y = 0; y < Size; ++y)
+        for (unsigned x = 0; x < Size; ++x)
+            differing += glPixel(batched.image, x, y) == glPixel(alone.image, x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(nearPixel(glPixel(batched.image, 2, 62), Blue)) << "the first tile, at the bottom";
+    EXPECT_TRUE(nearPixel(glPixel(batched.image, 17, 42), {128, 0, 0, 255})) << "a lit object under the ambient";
+
+    m_room->setAmbientLight(bkf::Colors::White);
+    for (bk::Object* lit : {m_room->getObjects()[2].get(), m_room->getObjects()[3].get()})
+        lit->setLit(false);
+    EXPECT_EQ(drawCounted().calls, 1u) << "everything unlit: one call";
 }
 
 TEST_F(RoomDrawGl, AHiddenOrScreenSpaceObjectDrawsNothing)

@@ -1,0 +1,277 @@
+#include <EngineTestHost.h>
+#include <ImGuiFrame.h>
+#include <ToolsGame.h>
+
+#include <core/DebugFeatures.h>
+#include <core/Engine.h>
+#include <core/InputStateFlags.h>
+#include <core/WalkboxesFlags.h>
+#include <scripting/ScriptEngine.h>
+#include <scripting/ThreadBase.h>
+#include <services/PreferenceNames.h>
+#include <services/Preferences.h>
+#include <tools/DebugTools.h>
+#include <tools/GeneralTools.h>
+#include <tools/TextureTools.h>
+#include <world/Actor.h>
+#include <world/Room.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace brelk::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Path = std::vector<ImGuiFrame::IdPart>;
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+/// Resets the process-wide debug switches around each test.
+class DebugFeaturesReset : public ::testing::Test
+{
+protected:
+    DebugFeaturesReset() { reset(); }
+    ~DebugFeaturesReset() override { reset(); }
+
+private:
+    static void reset()
+    {
+        bk::DebugFeatures::showCursorPosition = false;
+        bk::DebugFeatures::showHoveredObject = false;
+        bk::DebugFeatures::showTextBounds = false;
+        bk::DebugFeatures::_updateTime = bkf::TimeSpan::Zero;
+        bk::DebugFeatures::_renderTime = bkf::TimeSpan::Zero;
+    }
+};
+
+/// The tools over the small fixture game, in a headless debug UI.
+class DebugToolsTest : public DebugFeaturesReset
+{
+protected:
+    void frame(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            ui.frame([&] { tools.render(); });
+    }
+
+    void openEverything() { game.openEverything(ui, tools); }
+
+    ToolsGame game;
+    ImGuiFrame ui;
+    bk::DebugTools tools{game.engine()};
+};
+
+TEST_F(DebugToolsTest, HiddenToolsDrawNothingAndComeBackAsTheyWere)
+{
+    tools.getActorTools().open() = true;
+    tools.getConsoleTools().open() = true;
+    frame();
+    EXPECT_TRUE(ui.drawnWindows().empty());
+
+    tools.visible = true;
+    frame();
+    Lines drawn = ui.drawnWindows();
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (Lines{"Actors", "Console", "Debug"}));
+
+    tools.visible = false;
+    frame();
+    EXPECT_TRUE(ui.drawnWindows().empty());
+}
+
+TEST_F(DebugToolsTest, EveryWindowHeaderAndTreeOpenDrawsAndLeavesTheScriptStackAsItWas)
+{
+    ASSERT_TRUE(game.host().run("::g <- { count = 3, name = \"a name\", on = true, ratio = 0.5, f = function() {}, "
+                                "nothing = null, list = [1], nested = { deeper = { x = 1 } } }; "
+                                "::g[7] <- \"seven\"; ::g.nested.self <- ::g.nested"));
+    // a display large enough to see all the windows hold
+    ui.io().DisplaySize = ImVec2(4000.0f, 20000.0f);
+    openEverything();
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    sq_pushinteger(v, 99);
+    const SQInteger top = sq_gettop(v);
+    frame(3);
+    EXPECT_EQ(sq_gettop(v), top);
+    sq_pop(v, 1);
+
+    Lines drawn = ui.drawnWindows();
+    for (const char* window : {"Debug", "Actors", "Objects", "Sounds", "Threads", "Textures", "Console",
+                               "Globals table", "Room table", "Actor table", "Actor properties", "Inventory", "General",
+                               "Object Properties", "Object Animations"})
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), window), drawn.end()) << window;
+
+    const std::string& text = ui.text();
+    for (const char* shown : {"Is moving: no", "Input active", "Cusrsor visible", "Retro Fonts", "Walkbox #",
+                              "Walkbox #0 [enabled]", "Light 2", "Rendering (ms)", "Globals = {}", "count =", "f = code()",
+                              "nothing = (null)", "nested = {}", "deeper = {}", "self = {}", "7 =", "(not managed, type = ",
+                              "Key: Actor0", "Head #6", "Count: 4", "state0_frame1", "state0_layer_frame0",
+                              "# sounds: 1/32", "Inf.", "music", "Playing", "# threads: 3", "suspended",
+                              "Total memory: "})
+        EXPECT_TRUE(contains(text, shown)) << shown << "\n" << text;
+}
+
+TEST_F(DebugToolsTest, StackLinesDescribeEachValueTopFirst)
+{
+    game.host().run("function Named() {}");
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    const SQInteger top = sq_gettop(v);
+    const auto pushTable = [&](const char* code) {
+        const std::string expression = std::string("return ") + code;
+        sq_compilebuffer(v, expression.c_str(), static_cast<SQInteger>(expression.size()), "pushed", SQTrue);
+        sq_pushroottable(v);
+        sq_call(v, 1, SQTrue, SQTrue);
+        sq_remove(v, -2);
+    };
+    sq_pushnull(v);
+    sq_pushinteger(v, -12);
+    sq_pushfloat(v, 2.5f);
+    sq_pushbool(v, SQTrue);
+    sq_pushstring(v, "text", -1);
+    sq_newarray(v, 0);
+    pushTable("{ _id = 2500 }");
+    pushTable("{ _id = 8000000 }");
+    pushTable("{}");
+    pushTable("{ _id = 1001 }");
+    pushTable("{ _id = \"3000\" }");
+    pushTable("::Named");
+    pushTable("::print");
+
+    bk::GeneralTools& general = tools.getGeneralTools();
+    Lines stack;
+    general.getStack(stack);
+    EXPECT_EQ(sq_gettop(v), top + 13);
+    ASSERT_GE(stack.size(), 13u);
+    const Lines expected = {"#1: native closure", "#2: closure: Named test [1]", "#3: table", "#4: actor", "#5: table",
+                            "#6: table", "#7: room", "#8: array", "#9: text", "#10: true", "#11: 2.5",
+                            "#12: -12", "#13: null"};
+    EXPECT_EQ(Lines(stack.begin(), stack.begin() + 13), expected);
+    sq_settop(v, top);
+}
+
+TEST_F(DebugToolsTest, AClosureWithoutNameOrSourceIsDescribedWithNulls)
+{
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    const SQInteger top = sq_gettop(v);
+    const std::string code = "return function() {}";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, code.c_str(), static_cast<SQInteger>(code.size()), "", SQTrue)));
+    sq_pushroottable(v);
+    sq_call(v, 1, SQTrue, SQTrue);
+    Lines stack;
+    tools.getGeneralTools().getStack(stack);
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack.front().rfind("#1: closure: null ", 0), 0u) << stack.front();
+    sq_settop(v, top);
+}
+
+TEST_F(DebugToolsTest, InputCheckboxesWriteOneBitPair)
+{
+    tools.visible = true;
+    frame();
+    ui.open("Debug", {"Input"});
+    frame();
+    game.engine().setInputState(bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_ON);
+    const int before = game.engine().getInputState();
+    ASSERT_TRUE(before & bk::UI_INPUT_ON);
+    ui.activate("Debug", {"Input", "Input active"});
+    frame(2);
+    const int after = game.engine().getInputState();
+    EXPECT_TRUE(after & bk::UI_INPUT_OFF);
+    EXPECT_FALSE(after & bk::UI_INPUT_ON);
+    EXPECT_EQ(after & ~0x3, before & ~0x3);
+
+    ui.activate("Debug", {"Input", "Input verbs"});
+    frame(2);
+    EXPECT_TRUE(game.engine().getInputState() & bk::UI_VERBS_OFF);
+    EXPECT_TRUE(game.engine().getInputState() & bk::UI_CURSOR_ON);
+}
+
+TEST_F(DebugToolsTest, DebugSwitchesAndWindowCheckboxes)
+{
+    tools.visible = true;
+    frame();
+    for (const char* label : {"Show cursor position", "Show hovered object", "Show text bounds", "Sounds", "Globals..."})
+    {
+        ui.activate("Debug", {label});
+        frame();
+    }
+    EXPECT_TRUE(bk::DebugFeatures::showCursorPosition);
+    EXPECT_TRUE(bk::DebugFeatures::showHoveredObject);
+    EXPECT_TRUE(bk::DebugFeatures::showTextBounds);
+    EXPECT_TRUE(tools.getSoundTools().open());
+    EXPECT_TRUE(tools.globalsTableOpen());
+    EXPECT_TRUE(ui.wasDrawn("Sounds"));
+    EXPECT_TRUE(ui.wasDrawn("Globals table"));
+    EXPECT_TRUE(contains(ui.text(), "Game speed factor")) << ui.text();
+}
+
+TEST_F(DebugToolsTest, GlobalsTreeEditsTheScriptValues)
+{
+    ASSERT_TRUE(game.host().run("::g <- { on = false, long = \"" + std::string(100, 'z') + "\" }"));
+    tools.visible = true;
+    tools.globalsTableOpen() = true;
+    frame();
+    ui.open("Globals table", {"Globals"});
+    frame();
+    ui.activate("Globals table", {"Globals", "Globals", "on", ""});
+    frame();
+    EXPECT_EQ(game.host().eval("::g.on"), "true") << ui.text();
+    // drawing an untouched long string never writes it back cut
+    frame(2);
+    EXPECT_EQ(game.host().eval("::g.long.len()"), "100");
+}
+
+TEST_F(DebugToolsTest, GlobalsWindowWithoutATableSaysSo)
+{
+    game.host().run("::g <- 3");
+    tools.visible = true;
+    tools.globalsTableOpen() = true;
+    frame(2);
+    EXPECT_TRUE(contains(ui.text(), "no table \"g\"")) << ui.text();
+}
+
+TEST_F(DebugToolsTest, PerformancePlotsAverageThePreviousSamples)
+{
+    tools.visible = true;
+    frame();
+    ui.open("Debug", {"Performance"});
+    bk::DebugFeatures::_renderTime = bkf::TimeSpan(160000); // 16 ms
+    frame();
+    EXPECT_TRUE(contains(ui.text(), "avg 0.000000 ms"));
+    frame();
+    EXPECT_TRUE(contains(ui.text(), "avg 1.000000 ms"));
+    EXPECT_FLOAT_EQ(tools.getRenderPlot().values[0], 16.0f);
+    EXPECT_EQ(tools.getRenderPlot().index, 2);
+}
+
+TEST(TextureToolsTest, ConvertSizeGivesTheUnitThatFits)
+{
+    struct Case
+    {
+        std::uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0.00 B"},
+        {1024, "1024.00 B"},
+        {1025, "1.00 KB"},
+        {1048575, "1024.00 KB"},
+        {1048576, "1.00 MB"},
+        {1073741823, "1024.00 MB"},
+        {1073741824, "1.00 GB"},
+        {1099511627776ull, "1.00 TB"},
+        {1125899906842624ull, "1024.00 TB"},
+        {18446744073709551615ull, "16777216.00 TB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bk::TextureTools::convertSize(c.bytes), c.text) << c.bytes;
+}
+
+} // namespace
+} // namespace brelk::testing
