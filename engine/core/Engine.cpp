@@ -66,7 +66,7 @@ namespace {
 /// The slot (1..6 for the scripts) at index slot - 1, with the bounds test of std::array::at.
 ActorIconSlot& slotAt(std::array<ActorIconSlot, 6>& slots, int slot)
 {
-    return slots.at(static_cast<std::size_t>(slot - 1));
+    return slots.at(static_cast<std::size_t>(static_cast<long long>(slot) - 1)); // in 64 bits: INT_MIN does not overflow
 }
 
 } // namespace

@@ -56,6 +56,15 @@ public:
     static bool get(HSQUIRRELVM v, SQInteger index, float& value);
     /// A number as a flag: true when it is not zero.
     static bool get(HSQUIRRELVM v, SQInteger index, bool& value);
+    /// Any value as the VM's conditions see it: false for null, false, 0 and 0.0 (and beyond the stack),
+    /// true for everything else.
+    static bool isTrue(HSQUIRRELVM v, SQInteger index)
+    {
+        SQBool result = SQFalse;
+        if (isPassed(v, index))
+            sq_tobool(v, index, &result);
+        return result == SQTrue;
+    }
     /// A string (only a string); the characters stay owned by the VM while the value is on the stack.
     static bool get(HSQUIRRELVM v, SQInteger index, const char*& value);
     /// A string, copied.

@@ -65,20 +65,6 @@ void writeText(const std::filesystem::path& path, const std::string& text)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-/// Takes a handle to the root-table global of that name (the VM keeps the table alive).
-HSQOBJECT globalTable(const std::string& name)
-{
-    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
-    bk::ScriptStackGuard guard(v);
-    HSQOBJECT table;
-    sq_resetobject(&table);
-    sq_pushroottable(v);
-    sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
-    if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_TABLE)
-        throw std::logic_error("no table " + name);
-    sq_getstackobj(v, -1, &table);
-    return table;
-}
 
 /// A script thread of the tests: a coroutine of the main VM running one closure.
 class TestThread final : public bk::ThreadBase
@@ -263,6 +249,20 @@ EngineTestHost::Calls EngineTestHost::takeCalls()
     sq_pop(v, 1);
     sq_clear(v, -1);
     return calls;
+}
+
+HSQOBJECT EngineTestHost::globalTable(const std::string& name)
+{
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    bk::ScriptStackGuard guard(v);
+    HSQOBJECT table;
+    sq_resetobject(&table);
+    sq_pushroottable(v);
+    sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
+    if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_TABLE)
+        throw std::logic_error("no table " + name);
+    sq_getstackobj(v, -1, &table);
+    return table;
 }
 
 bk::Room& EngineTestHost::addRoom(const std::string& name, glm::ivec2 roomSize, int screenHeight)

@@ -28,6 +28,7 @@
 #include <bkf/View.h>
 
 #include <glm/vec2.hpp>
+#include <squirrel.h>
 
 #include <filesystem>
 #include <memory>
@@ -141,6 +142,10 @@ public:
     /// A script thread record owned by the engine that runs the code (a function body) on a coroutine of
     /// the main VM until its first `suspend()` or its end; the engine resumes or stops it like any thread.
     bk::ThreadBase& addThread(const std::string& body, bool global = false);
+
+    /// The root-table global of that name, which must be a table (no reference taken: the root table keeps
+    /// it alive).
+    static HSQOBJECT globalTable(const std::string& name);
 
     /// What the logger wrote so far.
     [[nodiscard]] std::string logText() const { return m_services.logText(); }
