@@ -1368,7 +1368,7 @@ SQRESULT sq_tailcall(HSQUIRRELVM v, SQInteger nparams)
     SQClosure* clo = _closure(res);
     if (clo->_function->_bgenerator)
         return sq_throwerror(v, "generators cannot be tail called");
-    if (!v->nativeMayTailCall) {
+    if (!v->nativeCalledByScript) {
         // The native was not entered by a script call instruction, so there is no script frame
         // to hand over: call the closure and give its result back as the native's result.
         SQObjectPtr out;

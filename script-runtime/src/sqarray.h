@@ -95,7 +95,7 @@ public:
         ShrinkIfNeeded();
         return true;
     }
-    void Release() override
+    void Destroy() override
     {
         this->~SQArray();
         SQ_FREE(this, sizeof(SQArray));

@@ -51,7 +51,7 @@ SQClass::~SQClass()
     Finalize();
 }
 
-void SQClass::Release()
+void SQClass::Destroy()
 {
     if (_hook)
         _hook(_typetag, 0);
@@ -150,11 +150,10 @@ bool SQClass::GetAttributes(const SQObjectPtr& key, SQObjectPtr& outval)
 
 void SQClass::Mark(SQCollectable** chain)
 {
-    START_MARK()
     if (_members)
-        _members->Mark(chain);
+        SQSharedState::MarkCollectable(_members, chain);
     if (_base)
-        _base->Mark(chain);
+        SQSharedState::MarkCollectable(_base, chain);
     SQSharedState::MarkObject(_attributes, chain);
     for (SQUnsignedInteger i = 0; i < _defaultvalues.size(); i++) {
         SQSharedState::MarkObject(_defaultvalues[i].val, chain);
@@ -166,7 +165,6 @@ void SQClass::Mark(SQCollectable** chain)
     }
     for (int i = 0; i < MT_LAST; i++)
         SQSharedState::MarkObject(_metamethods[i], chain);
-    END_MARK()
 }
 
 // ---- instances ----------------------------------------------------------------------------------
@@ -236,7 +234,7 @@ SQInstance::~SQInstance()
         Finalize();
 }
 
-void SQInstance::Release()
+void SQInstance::Destroy()
 {
     _uiRef++;
     if (_hook)
@@ -263,14 +261,12 @@ void SQInstance::Finalize()
 
 void SQInstance::Mark(SQCollectable** chain)
 {
-    START_MARK()
     if (_class) {
-        _class->Mark(chain);
+        SQSharedState::MarkCollectable(_class, chain);
         SQUnsignedInteger nvalues = _class->_defaultvalues.size();
         for (SQUnsignedInteger i = 0; i < nvalues; i++)
             SQSharedState::MarkObject(_values[i], chain);
     }
-    END_MARK()
 }
 
 bool SQInstance::GetMetaMethod(SQVM*, SQMetaMethod mm, SQObjectPtr& res)

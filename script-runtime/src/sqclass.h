@@ -73,7 +73,7 @@ public:
         if (_base)
             _base->Lock();
     }
-    void Release() override;
+    void Destroy() override;
     void Finalize() override;
     void Mark(SQCollectable** chain) override;
     SQObjectType GetType() override { return OT_CLASS; }
@@ -133,7 +133,7 @@ public:
         return false;
     }
     // Calls the release hook; an instance that the hook kept alive survives.
-    void Release() override;
+    void Destroy() override;
     void Finalize() override;
     void Mark(SQCollectable** chain) override;
     SQObjectType GetType() override { return OT_INSTANCE; }

@@ -18,7 +18,7 @@ public:
     // One allocation of the object and its outer and default values (all null). The root is
     // stored with one reference (a weak reference to a root table, or null).
     static SQClosure* Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef* root);
-    void Release() override;
+    void Destroy() override;
     void SetRoot(SQWeakRef* r);
     // Sets the base class (methods of a derived class); one reference.
     void SetBase(SQClass* base);
@@ -55,7 +55,7 @@ public:
     }
     ~SQOuter() override;
 
-    void Release() override
+    void Destroy() override
     {
         this->~SQOuter();
         sq_vm_free(this, sizeof(SQOuter));
@@ -83,6 +83,9 @@ struct SQCallInfo {
     SQInt32 target = 0;
     SQInt32 callCount = 0;
     SQBool isRoot = SQFalse;
+    // The interpreter's: bytes from an instruction of this frame's function to its handler
+    // address, kept while the frame runs in the interpreter loop.
+    SQInteger handlerOffset = 0;
 };
 
 // One active try block.
@@ -121,7 +124,7 @@ public:
         _stack.resize(0);
         _closure.Null();
     }
-    void Release() override
+    void Destroy() override
     {
         this->~SQGenerator();
         sq_vm_free(this, sizeof(SQGenerator));
@@ -158,7 +161,7 @@ public:
     static SQNativeClosure* Create(SQSharedState* ss, SQFUNCTION func, SQInteger nouters);
     SQNativeClosure* Clone();
     ~SQNativeClosure() override;
-    void Release() override;
+    void Destroy() override;
 
     void Mark(SQCollectable** chain) override;
     void Finalize() override;

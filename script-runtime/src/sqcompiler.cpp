@@ -819,7 +819,7 @@ void SQCompiler::Expression() {
             case EXPR_OUTER: {
                 const SQInteger src = fs->PopTarget();
                 const SQInteger dest = fs->PushTarget();
-                fs->AddInstruction(OP_SET_OUTER, dest, position, src);
+                EmitStore(OP_SET_OUTER, dest, position, src, 0, src);
                 break;
             }
             default:
@@ -868,7 +868,7 @@ void SQCompiler::CompoundAssignment(SQInteger tok, SQInteger kind, SQInteger pos
         fs->PopTarget();
         fs->PopTarget();
         const SQInteger target = fs->PushTarget();
-        fs->AddInstruction(OP_SET_OUTER, target, position, tmp);
+        EmitStore(OP_SET_OUTER, target, position, tmp, 0, tmp);
         break;
     }
     default:
@@ -1160,7 +1160,7 @@ void SQCompiler::FunctionCallArgs() {
     for (SQInteger n = 0; n < args; ++n) fs->PopTarget();
     const SQInteger stackBase = fs->PopTarget();
     const SQInteger callee = fs->PopTarget();
-    const SQInteger target = fs->PushTarget();
+    const SQInteger target = CallTarget();
     fs->AddInstruction(OP_CALL, target, callee, stackBase, args + 1);
 }
 
@@ -1171,7 +1171,16 @@ void SQCompiler::RawCall() {
     const SQInteger args = ParseArguments();
     if (args < 2) Error("rawcall requires at least 2 parameters (callee and this)");
     for (SQInteger n = 0; n < args - 2; ++n) fs->PopTarget();
-    EmitBinary(OP_CALL, args - 1);
+    const SQInteger self = fs->PopTarget();
+    const SQInteger callee = fs->PopTarget();
+    fs->AddInstruction(OP_CALL, CallTarget(), callee, self, args - 1);
+}
+
+SQInteger SQCompiler::CallTarget() {
+    // a call's target byte reads 255 as "no result": a result that needs register 255 cannot be placed
+    const SQInteger target = funcState->PushTarget();
+    if (target == SQ_NO_TARGET) Error("internal compiler error: too many locals");
+    return target;
 }
 
 void SQCompiler::ResolveName(const SQObject &id) {
@@ -1496,6 +1505,7 @@ void SQCompiler::ClassExp() {
         attributes = fs->TopTarget();
     }
     Expect('{');
+    if (attributes == SQ_NO_TARGET) Error("internal compiler error: too many locals"); // B 255: no attributes
     if (attributes != -1) fs->PopTarget();
     if (base != -1) fs->PopTarget();
     const SQInteger target = fs->PushTarget();
@@ -1597,7 +1607,13 @@ void SQCompiler::EmitSlotStore(SQOpcode op) {
     const SQInteger key = fs->PopTarget();
     const SQInteger object = fs->PopTarget();
     const SQInteger target = fs->PushTarget();
-    fs->AddInstruction(op, target, object, key, value);
+    EmitStore(op, target, object, key, value, value);
+}
+
+void SQCompiler::EmitStore(SQOpcode op, SQInteger target, SQInteger w, SQInteger b, SQInteger c, SQInteger value) {
+    // the store's target byte reads 255 as "no target": a value for register 255 is moved there
+    funcState->AddInstruction(op, target, w, b, c);
+    if (target == SQ_NO_TARGET) funcState->AddInstruction(OP_MOVE, target, value);
 }
 
 void SQCompiler::EmitLoadConstInt(SQInteger value, SQInteger target) {

@@ -132,6 +132,10 @@ private:
     void MoveIfLocal();
     void EmitBinary(SQOpcode op, SQInteger c = 0);
     void EmitSlotStore(SQOpcode op);
+    // A store whose target (A) also receives the stored value (register value).
+    void EmitStore(SQOpcode op, SQInteger target, SQInteger w, SQInteger b, SQInteger c, SQInteger value);
+    // Takes the register for a call's result.
+    SQInteger CallTarget();
     void EmitLoadConstInt(SQInteger value, SQInteger target);
     void EmitLoadConstFloat(SQFloat value, SQInteger target);
 

@@ -50,7 +50,7 @@ public:
     static SQFunctionProto* Create(SQSharedState* ss, SQInteger ninstructions, SQInteger nliterals,
                                    SQInteger nparameters, SQInteger nfunctions, SQInteger noutervalues,
                                    SQInteger nlineinfos, SQInteger nlocalvarinfos, SQInteger ndefaultparams);
-    void Release() override;
+    void Destroy() override;
 
     // The name of the n-th local live at instruction nop after pushing its value on v's stack;
     // null (nothing pushed) when there is none.
@@ -103,6 +103,13 @@ public:
 
     SQInteger _ninstructions = 0;
     SQInstruction* _instructions = nullptr; // right after the object
+
+    // The interpreter's handler address for each instruction (direct threading), made when the
+    // function first runs; null before. Freed with the prototype.
+    const void** _handlers = nullptr;
+    // The argument count of a call that the interpreter may set up inline (no variable arguments,
+    // not a generator); -1 until the handlers are made, and for every other function.
+    SQInteger _quickcallargs = -1;
 
     SQUnsignedInteger _allocsize = 0; // the whole block
 };

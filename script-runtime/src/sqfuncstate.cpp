@@ -51,7 +51,6 @@ void SQFuncState::Error(const SQChar *message) {
 
 SQInteger SQFuncState::AllocStackPos() {
     const SQInteger pos = GetStackSize();
-    // Register 255 is the "no target" marker of the encoding, so 254 is the last usable one.
     if (pos > SQ_MAX_REGISTER) Error("internal compiler error: too many locals");
     localSlots.push_back(SQLocalVarInfo());
     if (GetStackSize() > stackSize) stackSize = GetStackSize();

@@ -8,8 +8,9 @@
 #include "sqopcodes.h"
 #include "sqlexer.h"
 
-// Highest register a byte operand can name; 255 itself means "no target".
-constexpr SQInteger SQ_MAX_REGISTER = 254;
+// Highest register a function may use. Where a byte operand is a target, 255 also means "no target":
+// the compiler moves such a value into register 255 with a separate instruction.
+constexpr SQInteger SQ_MAX_REGISTER = 255;
 
 struct SQFuncState {
     SQFuncState(SQSharedState *ss, SQFuncState *parent, CompilerErrorFunc efunc, void *etarget);

@@ -130,6 +130,58 @@ SQCollectable::~SQCollectable()
         RemoveFromChain(&_sharedstate->_gc_chain, this);
 }
 
+namespace {
+
+// Collectables whose destruction waits until the destructions running on this thread are done.
+struct PendingDestructions {
+    SQCollectable** items = nullptr;
+    SQUnsignedInteger count = 0;
+    SQUnsignedInteger capacity = 0;
+    int depth = 0; // destructions running, nested in one another
+};
+
+thread_local PendingDestructions t_pending;
+
+// Destructions nest this deep (an object freeing what it holds) before further ones wait.
+constexpr int kNestedDestructions = 32;
+
+} // namespace
+
+void SQCollectable::Release()
+{
+    PendingDestructions& p = t_pending;
+    if (p.depth >= kNestedDestructions) {
+        if (p.count == p.capacity) {
+            const SQUnsignedInteger grown = p.capacity ? p.capacity * 2 : 64;
+            p.items = static_cast<SQCollectable**>(
+                SQ_REALLOC(p.items, p.capacity * sizeof(SQCollectable*), grown * sizeof(SQCollectable*)));
+            p.capacity = grown;
+        }
+        _uiRef = 1; // the queue's hold
+        p.items[p.count++] = this;
+        return;
+    }
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(p.depth);
+    Destroy();
+    if (p.depth == 1) {
+        // the outermost destruction: free what waits, last queued first (a chain keeps the queue short)
+        while (p.count > 0) {
+            SQCollectable* c = p.items[--p.count];
+            if (--c->_uiRef == 0)
+                c->Destroy();
+        }
+        if (p.items) {
+            SQ_FREE(p.items, p.capacity * sizeof(SQCollectable*));
+            p.items = nullptr;
+            p.capacity = 0;
+        }
+    }
+}
+
 void SQCollectable::AddToChain(SQCollectable** chain, SQCollectable* c)
 {
     c->_prev = nullptr;
@@ -222,11 +274,9 @@ void SQArray::Extend(const SQArray* a)
 
 void SQArray::Mark(SQCollectable** chain)
 {
-    START_MARK()
     SQUnsignedInteger len = _values.size();
     for (SQUnsignedInteger i = 0; i < len; i++)
         SQSharedState::MarkObject(_values[i], chain);
-    END_MARK()
 }
 
 // ---- closures -----------------------------------------------------------------------------------
@@ -256,7 +306,7 @@ SQClosure* SQClosure::Create(SQSharedState* ss, SQFunctionProto* func, SQWeakRef
     return nc;
 }
 
-void SQClosure::Release()
+void SQClosure::Destroy()
 {
     SQFunctionProto* f = _function;
     SQUnsignedInteger size = _CALC_CLOSURE_SIZE(f);
@@ -310,16 +360,14 @@ SQClosure* SQClosure::Clone()
 
 void SQClosure::Mark(SQCollectable** chain)
 {
-    START_MARK()
     if (_base)
-        _base->Mark(chain);
+        SQSharedState::MarkCollectable(_base, chain);
     SQFunctionProto* fp = _function;
-    fp->Mark(chain);
+    SQSharedState::MarkCollectable(fp, chain);
     for (SQInteger i = 0; i < fp->_noutervalues; i++)
         SQSharedState::MarkObject(_outervalues[i], chain);
     for (SQInteger i = 0; i < fp->_ndefaultparams; i++)
         SQSharedState::MarkObject(_defaultparams[i], chain);
-    END_MARK()
 }
 
 void SQClosure::Finalize()
@@ -344,11 +392,9 @@ SQOuter::~SQOuter() = default;
 
 void SQOuter::Mark(SQCollectable** chain)
 {
-    START_MARK()
     // an open outer's slot belongs to the VM stack, which marks it
     if (_valptr == &_value)
         SQSharedState::MarkObject(_value, chain);
-    END_MARK()
 }
 
 SQGenerator::SQGenerator(SQSharedState* ss, SQClosure* closure)
@@ -364,11 +410,9 @@ SQGenerator::~SQGenerator() = default;
 
 void SQGenerator::Mark(SQCollectable** chain)
 {
-    START_MARK()
     for (SQUnsignedInteger i = 0; i < _stack.size(); i++)
         SQSharedState::MarkObject(_stack[i], chain);
     SQSharedState::MarkObject(_closure, chain);
-    END_MARK()
 }
 
 // ---- native closures ----------------------------------------------------------------------------
@@ -411,7 +455,7 @@ SQNativeClosure::~SQNativeClosure()
     SQ_DROP(_env);
 }
 
-void SQNativeClosure::Release()
+void SQNativeClosure::Destroy()
 {
     SQUnsignedInteger size = _CALC_NATVIVECLOSURE_SIZE(_noutervalues);
     for (SQUnsignedInteger i = 0; i < _noutervalues; i++)
@@ -422,10 +466,8 @@ void SQNativeClosure::Release()
 
 void SQNativeClosure::Mark(SQCollectable** chain)
 {
-    START_MARK()
     for (SQUnsignedInteger i = 0; i < _noutervalues; i++)
         SQSharedState::MarkObject(_outervalues[i], chain);
-    END_MARK()
 }
 
 void SQNativeClosure::Finalize()
@@ -455,7 +497,7 @@ SQUserData* SQUserData::Create(SQSharedState* ss, SQInteger size)
     return ud;
 }
 
-void SQUserData::Release()
+void SQUserData::Destroy()
 {
     if (_hook)
         _hook(UserPointer(), _size);
@@ -466,10 +508,8 @@ void SQUserData::Release()
 
 void SQUserData::Mark(SQCollectable** chain)
 {
-    START_MARK()
     if (_delegate)
-        _delegate->Mark(chain);
-    END_MARK()
+        SQSharedState::MarkCollectable(_delegate, chain);
 }
 
 // ---- function prototypes ------------------------------------------------------------------------
@@ -482,7 +522,11 @@ SQFunctionProto::SQFunctionProto(SQSharedState* ss)
     ADD_TO_CHAIN(&_ss(this)->_gc_chain, this);
 }
 
-SQFunctionProto::~SQFunctionProto() = default;
+SQFunctionProto::~SQFunctionProto()
+{
+    if (_handlers)
+        SQ_FREE(_handlers, static_cast<SQUnsignedInteger>(_ninstructions) * sizeof(void*));
+}
 
 SQFunctionProto* SQFunctionProto::Create(SQSharedState* ss, SQInteger ninstructions, SQInteger nliterals,
                                          SQInteger nparameters, SQInteger nfunctions, SQInteger noutervalues,
@@ -540,7 +584,7 @@ SQFunctionProto* SQFunctionProto::Create(SQSharedState* ss, SQInteger ninstructi
     return f;
 }
 
-void SQFunctionProto::Release()
+void SQFunctionProto::Destroy()
 {
     for (SQInteger i = 0; i < _nliterals; i++)
         _literals[i].~SQObjectPtr();
@@ -559,12 +603,10 @@ void SQFunctionProto::Release()
 
 void SQFunctionProto::Mark(SQCollectable** chain)
 {
-    START_MARK()
     for (SQInteger i = 0; i < _nliterals; i++)
         SQSharedState::MarkObject(_literals[i], chain);
     for (SQInteger i = 0; i < _nfunctions; i++)
         SQSharedState::MarkObject(_functions[i], chain);
-    END_MARK()
 }
 
 void SQFunctionProto::Finalize()
@@ -1009,141 +1051,100 @@ bool SQFunctionProto::Verify(const SQFunctionProto* parent) const
         return t >= 0 && t < n;
     };
     auto args = [s](SQInteger first, SQInteger count) { return first >= 0 && first < s && first + count <= s; };
+    auto outer = [this](SQInteger o) { return o >= 0 && o < _noutervalues; };
 
     for (SQInteger i = 0; i < n; i++) {
         const SQInstruction& in = _instructions[i];
         const SQInteger a = in.opA, b = in.opB, c = in.opC, w = in.opW;
         bool ok = true;
-        switch (in.op) {
-        case OP_LINE:
-        case OP_CLOSE_OUTERS:
+        switch (SQOpcodeShape(in.op)) {
+        case SHAPE_NONE: // also the bytes above the set: they do nothing
             break;
-        case OP_LOAD_LITERAL:
-            ok = reg(a) && lit(w);
-            break;
-        case OP_LOAD_INT:
-        case OP_LOAD_FLOAT:
-        case OP_LOAD_BOOL:
-        case OP_LOAD_ROOT:
-        case OP_GET_BASE:
-        case OP_THROW:
+        case SHAPE_A:
             ok = reg(a);
             break;
-        case OP_LOAD_LITERAL2:
+        case SHAPE_A_LIT:
+            ok = reg(a) && lit(w);
+            break;
+        case SHAPE_A_LIT_B_LIT:
             ok = reg(a) && lit(w) && reg(b) && lit(c);
             break;
-        case OP_TAIL_CALL:
-        case OP_CALL:
+        case SHAPE_CALL:
             ok = target(a) && reg(w) && args(b, c);
             break;
-        case OP_PREP_CALL:
+        case SHAPE_A_W_B_C:
             ok = reg(a) && reg(w) && reg(b) && reg(c);
             break;
-        case OP_PREP_CALL_LITERAL:
+        case SHAPE_A_LIT_B_C:
             ok = reg(a) && lit(w) && reg(b) && reg(c);
             break;
-        case OP_GET_LITERAL:
+        case SHAPE_A_LIT_B:
             ok = reg(a) && lit(w) && reg(b);
             break;
-        case OP_MOVE:
-        case OP_NEG:
-        case OP_NOT:
-        case OP_BIT_NOT:
-        case OP_CLONE:
-        case OP_TYPEOF:
-        case OP_RESUME:
-        case OP_POST_INC_LOCAL:
+        case SHAPE_A_W:
             ok = reg(a) && reg(w);
             break;
-        case OP_NEW_SLOT:
-        case OP_SET:
+        case SHAPE_T_W_B_C:
             ok = target(a) && reg(w) && reg(b) && reg(c);
             break;
-        case OP_DELETE_SLOT:
-        case OP_GET:
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL:
-        case OP_DIV:
-        case OP_MOD:
-        case OP_BITWISE:
-        case OP_CMP:
-        case OP_EXISTS:
-        case OP_INSTANCE_OF:
-        case OP_INC:
-        case OP_POST_INC:
+        case SHAPE_A_W_B:
             ok = reg(a) && reg(w) && reg(b);
             break;
-        case OP_EQ:
-        case OP_NE:
+        case SHAPE_EQ:
             ok = reg(a) && reg(b) && (c != 0 ? lit(w) : reg(w));
             break;
-        case OP_RETURN:
+        case SHAPE_RETURN:
             ok = a == 255 || reg(w);
             break;
-        case OP_LOAD_NULLS:
+        case SHAPE_NULLS:
             ok = w < 1 || (reg(a) && a + w <= s);
             break;
-        case OP_MOVE2:
-            ok = reg(a) && reg(w) && reg(b) && reg(c);
-            break;
-        case OP_JUMP:
+        case SHAPE_JUMP:
             ok = jump(i, w);
             break;
-        case OP_JUMP_CMP:
+        case SHAPE_A_B_JUMP:
             ok = reg(a) && reg(b) && jump(i, w);
             break;
-        case OP_JUMP_IF_FALSE:
+        case SHAPE_A_JUMP:
             ok = reg(a) && jump(i, w);
             break;
-        case OP_AND:
-        case OP_OR:
-            ok = reg(a) && reg(b) && jump(i, w);
+        case SHAPE_T_OUTER_B:
+            ok = target(a) && outer(w) && reg(b);
             break;
-        case OP_SET_OUTER:
-            ok = target(a) && w >= 0 && w < _noutervalues && reg(b);
+        case SHAPE_A_OUTER:
+            ok = reg(a) && outer(w);
             break;
-        case OP_GET_OUTER:
-            ok = reg(a) && w >= 0 && w < _noutervalues;
-            break;
-        case OP_NEW_OBJECT:
+        case SHAPE_NEW_OBJECT:
             if (c == NEW_TABLE || c == NEW_ARRAY)
                 ok = reg(a) && w >= 0 && w <= n; // every slot or element takes an instruction
             else if (c == NEW_CLASS)
                 ok = reg(a) && (w == -1 || reg(w)) && (b == 255 || reg(b));
             break;
-        case OP_APPEND_ARRAY:
+        case SHAPE_APPEND:
             ok = reg(a) && b <= APPEND_BOOL && (b != APPEND_FROM_STACK || reg(w)) && (b != APPEND_LITERAL || lit(w));
             break;
-        case OP_COMPOUND_ARITH:
+        case SHAPE_COMPOUND:
             ok = reg(a) && reg(static_cast<SQInteger>(static_cast<SQUnsignedInteger32>(w) >> 16)) &&
                  reg(w & 0xFFFF) && reg(b);
             break;
-        case OP_INC_LOCAL:
+        case SHAPE_W:
             ok = reg(w);
             break;
-        case OP_CLOSURE:
+        case SHAPE_A_FUNC:
             ok = reg(a) && w >= 0 && w < _nfunctions;
             break;
-        case OP_YIELD:
+        case SHAPE_YIELD:
             ok = (a == 255 || reg(w)) && b <= s;
             break;
-        case OP_FOREACH:
+        case SHAPE_FOREACH:
             ok = reg(a) && reg(b) && reg(b + 2) && jump(i, w);
             break;
-        case OP_POST_FOREACH:
+        case SHAPE_POST_FOREACH:
             ok = reg(a) && jump(i, w - 1);
             break;
-        case OP_PUSH_TRAP:
-            ok = reg(a) && jump(i, w);
-            break;
-        case OP_POP_TRAP:
-            break;
-        case OP_NEW_SLOT_ATTRS:
+        case SHAPE_SLOT_ATTRS:
             ok = reg(w) && reg(b) && reg(c) && (!(a & SLOT_HAS_ATTRIBUTES) || reg(b - 1));
             break;
-        default:
-            break; // opcodes above the set do nothing
         }
         if (!ok)
             return false;

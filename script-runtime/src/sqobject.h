@@ -301,7 +301,15 @@ struct SQCollectable : public SQRefCounted {
     // on a collector's temporary chain, which the collector rebuilds itself).
     ~SQCollectable() override;
 
+    // The object's count reached zero (or a final sweep frees it): it is destroyed at once, unless
+    // destructions are already nested deep on this thread; then it waits, held by a queue, until
+    // the outermost destruction has finished and takes it. So the values of a chain of any length
+    // are freed one after the other, without recursion in native code.
+    void Release() final;
+
     virtual SQObjectType GetType() = 0;
+    // Marks what the object references (SQSharedState::MarkObject and MarkCollectable put each
+    // on the collector's work list). The collector calls it once per marked object.
     virtual void Mark(SQCollectable** chain) = 0;
     // Drops every reference the object holds, leaving it empty but valid.
     virtual void Finalize() = 0;
@@ -310,22 +318,16 @@ struct SQCollectable : public SQRefCounted {
 
     static void AddToChain(SQCollectable** chain, SQCollectable* c);
     static void RemoveFromChain(SQCollectable** chain, SQCollectable* c);
+
+protected:
+    // Frees the object: called by Release when it is the object's turn.
+    virtual void Destroy() = 0;
 };
 
 // Every collectable links itself into its shared state's chain in its constructor:
 //     _sharedstate = ss; ADD_TO_CHAIN(&_ss(this)->_gc_chain, this);
 #define ADD_TO_CHAIN(chain, obj) SQCollectable::AddToChain(chain, obj)
 
-// The common frame of Mark: returns at once when marked, otherwise sets the flag; the tracing
-// code follows; END_MARK moves the object onto the collector's chain.
-#define START_MARK()                                                                           \
-    if (!(_uiRef & MARK_FLAG)) {                                                               \
-        _uiRef |= MARK_FLAG;
-
-#define END_MARK()                                                                             \
-    RemoveFromChain(&_sharedstate->_gc_chain, this);                                           \
-    AddToChain(chain, this);                                                                   \
-    }
 
 // ---- delegable objects --------------------------------------------------------------------------
 

@@ -259,7 +259,16 @@ SQChar* SQSharedState::GetScratchPad(SQInteger size)
 
 // ---- the collector ------------------------------------------------------------------------------
 
-void SQSharedState::MarkObject(const SQObject& o, SQCollectable** chain)
+void SQSharedState::MarkCollectable(SQCollectable* c, SQCollectable** gray)
+{
+    if (c->_uiRef & MARK_FLAG)
+        return;
+    c->_uiRef |= MARK_FLAG;
+    SQCollectable::RemoveFromChain(&c->_sharedstate->_gc_chain, c);
+    SQCollectable::AddToChain(gray, c);
+}
+
+void SQSharedState::MarkObject(const SQObject& o, SQCollectable** gray)
 {
     switch (sq_type(o)) {
     case OT_TABLE:
@@ -273,7 +282,7 @@ void SQSharedState::MarkObject(const SQObject& o, SQCollectable** chain)
     case OT_INSTANCE:
     case OT_OUTER:
     case OT_FUNCPROTO:
-        static_cast<SQCollectable*>(_refcounted(o))->Mark(chain);
+        MarkCollectable(static_cast<SQCollectable*>(_refcounted(o)), gray);
         break;
     default:
         break;
@@ -282,21 +291,29 @@ void SQSharedState::MarkObject(const SQObject& o, SQCollectable** chain)
 
 void SQSharedState::RunMark(SQVM*, SQCollectable** tchain)
 {
-    MarkObject(_root_vm, tchain);
-    _refs_table.Mark(tchain);
-    MarkObject(_registry, tchain);
-    MarkObject(_consts, tchain);
-    MarkObject(_metamethodsmap, tchain);
-    MarkObject(_table_default_delegate, tchain);
-    MarkObject(_array_default_delegate, tchain);
-    MarkObject(_string_default_delegate, tchain);
-    MarkObject(_number_default_delegate, tchain);
-    MarkObject(_generator_default_delegate, tchain);
-    MarkObject(_thread_default_delegate, tchain);
-    MarkObject(_closure_default_delegate, tchain);
-    MarkObject(_class_default_delegate, tchain);
-    MarkObject(_instance_default_delegate, tchain);
-    MarkObject(_weakref_default_delegate, tchain);
+    SQCollectable* gray = nullptr;
+    MarkObject(_root_vm, &gray);
+    _refs_table.Mark(&gray);
+    MarkObject(_registry, &gray);
+    MarkObject(_consts, &gray);
+    MarkObject(_metamethodsmap, &gray);
+    MarkObject(_table_default_delegate, &gray);
+    MarkObject(_array_default_delegate, &gray);
+    MarkObject(_string_default_delegate, &gray);
+    MarkObject(_number_default_delegate, &gray);
+    MarkObject(_generator_default_delegate, &gray);
+    MarkObject(_thread_default_delegate, &gray);
+    MarkObject(_closure_default_delegate, &gray);
+    MarkObject(_class_default_delegate, &gray);
+    MarkObject(_instance_default_delegate, &gray);
+    MarkObject(_weakref_default_delegate, &gray);
+    // the work list: each object leaves it for the marked chain and marks what it references
+    while (gray) {
+        SQCollectable* c = gray;
+        SQCollectable::RemoveFromChain(&gray, c);
+        SQCollectable::AddToChain(tchain, c);
+        c->Mark(&gray);
+    }
 }
 
 namespace {

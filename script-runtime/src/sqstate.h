@@ -78,8 +78,13 @@ struct SQSharedState {
     SQInteger ResurrectUnreachable(SQVM* vm);
     // The part of ResurrectUnreachable that needs no VM: out = the array or null.
     SQInteger ResurrectUnreachable(SQObjectPtr& out);
+    // Marks everything reachable from the roots; tchain receives every marked object.
     void RunMark(SQVM* vm, SQCollectable** tchain);
-    static void MarkObject(const SQObject& o, SQCollectable** chain);
+    // Marks a value: an unmarked collectable gets the mark flag and moves from the shared state's
+    // chain onto the work list `gray`, whose objects RunMark takes one by one to mark what they
+    // reference. Marking a chain of any length so needs no recursion.
+    static void MarkObject(const SQObject& o, SQCollectable** gray);
+    static void MarkCollectable(SQCollectable* c, SQCollectable** gray);
 
     SQObjectPtrVec* _metamethods;
     SQObjectPtr _metamethodsmap;

@@ -206,12 +206,10 @@ void SQTable::Clear()
 
 void SQTable::Mark(SQCollectable** chain)
 {
-    START_MARK()
     if (_delegate)
-        _delegate->Mark(chain);
+        SQSharedState::MarkCollectable(_delegate, chain);
     for (SQInteger i = 0; i < _numofnodes; i++) {
         SQSharedState::MarkObject(_nodes[i].key, chain);
         SQSharedState::MarkObject(_nodes[i].val, chain);
     }
-    END_MARK()
 }

@@ -60,7 +60,7 @@ public:
     SQInteger CountUsed() const { return _usednodes; }
     SQInteger NodeCount() const { return _numofnodes; }
     void Clear();
-    void Release() override
+    void Destroy() override
     {
         this->~SQTable();
         SQ_FREE(this, sizeof(SQTable));

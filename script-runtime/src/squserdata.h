@@ -16,7 +16,7 @@ public:
     void Finalize() override { SetDelegate(nullptr); }
     SQObjectType GetType() override { return OT_USERDATA; }
     // Calls the release hook with the block and the stored size, then frees everything.
-    void Release() override;
+    void Destroy() override;
 
     static constexpr SQUnsignedInteger HeaderSize() { return (sizeof(SQUserData) + 7) & ~static_cast<SQUnsignedInteger>(7); }
     SQUserPointer UserPointer() { return reinterpret_cast<unsigned char*>(this) + HeaderSize(); }

@@ -12,9 +12,14 @@
 
 #define MIN_STACK_OVERHEAD 15
 #define MAX_NATIVE_CALLS 100
-// Deepest script call nesting; a runaway recursion stops with an error instead of eating memory.
-#define MAX_CALL_FRAMES 10000
-// Frames the runtime error handler may use beyond that, so a stack overflow is still reported.
+// The value stack grows on demand up to this many slots and the call frames up to this many
+// records; a runaway recursion stops with "stack overflow" there instead of eating all memory
+// (32 MiB of values: a plain recursive function goes some 500,000 calls deep). Script calls
+// advance the stack by two slots at least, so the frame limit is reached only by crafted code.
+#define MAX_STACK_SLOTS (1 << 21)
+#define MAX_CALL_FRAMES (MAX_STACK_SLOTS / 2)
+// What the runtime error handler may use beyond those limits, so a stack overflow is still reported.
+#define ERROR_HANDLER_SLOTS 4096
 #define ERROR_HANDLER_FRAMES 64
 
 #define GET_FLAG_RAW 0x00000001
@@ -50,7 +55,7 @@ struct SQVM : public SQCollectable {
             SQBool raiseError);
   bool CallNative(SQNativeClosure* nclosure, SQInteger nArgs, SQInteger newBase,
                   SQObjectPtr& retval, SQInt32 target, bool& suspend, bool& tailCall,
-                  bool mayTailCall);
+                  bool calledByScript);
   bool StartCall(SQClosure* closure, SQInteger target, SQInteger nArgs, SQInteger stackBase,
                  bool tailCall);
   bool TailCall(SQClosure* closure, SQInteger paramBase, SQInteger nParams);
@@ -76,6 +81,9 @@ struct SQVM : public SQCollectable {
   bool InvokeDefaultDelegate(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
   bool Set(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, SQInteger selfidx);
   SQInteger FallBackSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val);
+  // The `_get` / `_set` metamethod of a table, userdata or instance: a FallbackResult.
+  SQInteger MetaGet(const SQObjectPtr& self, const SQObjectPtr& key, SQObjectPtr& dest);
+  SQInteger MetaSet(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val);
   bool NewSlot(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val, bool bstatic);
   bool NewSlotA(const SQObjectPtr& self, const SQObjectPtr& key, const SQObjectPtr& val,
                 const SQObjectPtr& attrs, bool bstatic, bool raw);
@@ -116,6 +124,10 @@ struct SQVM : public SQCollectable {
   // Takes one step of the armed step budget; false, with the error raised, when none is left.
   bool SpendStep();
   SQInteger Suspend();
+  // The running native may suspend the VM: script code called it directly, in an activation of
+  // the interpreter started from outside (not through a metamethod, another native or any call
+  // the VM makes on its own behalf).
+  bool MaySuspend() const { return nativeCallDepth == 2 && nativeCalledByScript; }
 
   // Collector support.
 #ifndef NO_GARBAGE_COLLECTOR
@@ -123,7 +135,7 @@ struct SQVM : public SQCollectable {
 #endif
   SQObjectType GetType() override { return OT_THREAD; }
   void Finalize() override;
-  void Release() override;
+  void Destroy() override;
 
   // Stack accessors: each one (Remove included) checks the index against the stack.
   void CheckStackAccess(SQInteger n) const {
@@ -196,10 +208,12 @@ struct SQVM : public SQCollectable {
   SQInteger suspendedTraps = -1;
 
   // True while the running native was called by a script call instruction, the only place
-  // where a native may replace its own frame by a tail call.
-  bool nativeMayTailCall = false;
+  // where a native may replace its own frame by a tail call or suspend the VM.
+  bool nativeCalledByScript = false;
 
-  // The deepest call nesting EnterFrame allows just now (raised while the error handler runs).
+  // The stack size and the call nesting EnterFrame allows just now (raised while the error handler
+  // runs).
+  SQInteger stackSlotLimit = MAX_STACK_SLOTS;
   SQInteger callFrameLimit = MAX_CALL_FRAMES;
 };
 

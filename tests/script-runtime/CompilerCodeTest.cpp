@@ -276,21 +276,22 @@ TEST_F(CompilerCode, RegisterLimit) {
         return s + ") {}";
     };
     const std::string tooMany = "internal compiler error: too many locals";
-    // main has this and vargv: 253 locals fill registers up to 254
-    EXPECT_TRUE(compile(state.ss, locals(253)).ok);
-    EXPECT_EQ(compile(state.ss, locals(254)).error, tooMany);
-    EXPECT_EQ(compile(state.ss, locals(253) + "x = 1").error, tooMany); // a temporary
-    EXPECT_TRUE(compile(state.ss, params(254)).ok);
-    EXPECT_EQ(compile(state.ss, params(255)).error, tooMany);
-    EXPECT_TRUE(compile(state.ss, "function g(...) { " + locals(253) + "}").ok);
-    EXPECT_EQ(compile(state.ss, "function g(...) { " + locals(254) + "}").error, tooMany);
+    // main has this and vargv: 254 locals fill registers up to 255, the last one
+    EXPECT_TRUE(compile(state.ss, locals(254)).ok);
+    EXPECT_EQ(compile(state.ss, locals(255)).error, tooMany);
+    EXPECT_TRUE(compile(state.ss, locals(252) + "x = 1").ok); // the key and the value: registers 254 and 255
+    EXPECT_EQ(compile(state.ss, locals(253) + "x = 1").error, tooMany);
+    EXPECT_TRUE(compile(state.ss, params(255)).ok);
+    EXPECT_EQ(compile(state.ss, params(256)).error, tooMany);
+    EXPECT_TRUE(compile(state.ss, "function g(...) { " + locals(254) + "}").ok);
+    EXPECT_EQ(compile(state.ss, "function g(...) { " + locals(255) + "}").error, tooMany);
     // foreach: the container lives in a local, so the three hidden locals are the last registers
-    EXPECT_TRUE(compile(state.ss, locals(250) + "foreach (k, v in v0) {}").ok);
-    EXPECT_EQ(compile(state.ss, locals(251) + "foreach (k, v in v0) {}").error, tooMany);
-    EXPECT_TRUE(compile(state.ss, locals(252) + "try {} catch (e) {}").ok);
-    EXPECT_EQ(compile(state.ss, locals(253) + "try {} catch (e) {}").error, tooMany);
-    CompileResult full = ok(locals(253));
-    EXPECT_EQ(full.main()->_stacksize, 255);
+    EXPECT_TRUE(compile(state.ss, locals(251) + "foreach (k, v in v0) {}").ok);
+    EXPECT_EQ(compile(state.ss, locals(252) + "foreach (k, v in v0) {}").error, tooMany);
+    EXPECT_TRUE(compile(state.ss, locals(253) + "try {} catch (e) {}").ok);
+    EXPECT_EQ(compile(state.ss, locals(254) + "try {} catch (e) {}").error, tooMany);
+    CompileResult full = ok(locals(254));
+    EXPECT_EQ(full.main()->_stacksize, 256);
 }
 
 // The peephole rules of the function state, one pair of instructions at a time.

@@ -30,24 +30,7 @@ struct StringReader {
     size_t position = 0;
 };
 
-inline const char *opcodeName(unsigned op) {
-    static const char *const kNames[SQ_OPCODE_COUNT] = {
-        "LINE",          "LOAD_LITERAL",   "LOAD_INT",      "LOAD_FLOAT",   "LOAD_LITERAL2",
-        "TAIL_CALL",     "CALL",           "PREP_CALL",     "PREP_CALL_LITERAL", "GET_LITERAL",
-        "MOVE",          "NEW_SLOT",       "DELETE_SLOT",   "SET",          "GET",
-        "EQ",            "NE",             "ADD",           "SUB",          "MUL",
-        "DIV",           "MOD",            "BITWISE",       "RETURN",       "LOAD_NULLS",
-        "LOAD_ROOT",     "LOAD_BOOL",      "MOVE2",         "JUMP",         "JUMP_CMP",
-        "JUMP_IF_FALSE", "SET_OUTER",      "GET_OUTER",     "NEW_OBJECT",   "APPEND_ARRAY",
-        "COMPOUND_ARITH", "INC",           "INC_LOCAL",     "POST_INC",     "POST_INC_LOCAL",
-        "CMP",           "EXISTS",         "INSTANCE_OF",   "AND",          "OR",
-        "NEG",           "NOT",            "BIT_NOT",       "CLOSURE",      "YIELD",
-        "RESUME",        "FOREACH",        "POST_FOREACH",  "CLONE",        "TYPEOF",
-        "PUSH_TRAP",     "POP_TRAP",       "THROW",         "NEW_SLOT_ATTRS", "GET_BASE",
-        "CLOSE_OUTERS",
-    };
-    return op < SQ_OPCODE_COUNT ? kNames[op] : "?";
-}
+inline const char *opcodeName(unsigned op) { return SQOpcodeName(op); }
 
 // One line per instruction: "NAME A W B C".
 inline std::vector<std::string> disassemble(const SQFunctionProto *f) {
