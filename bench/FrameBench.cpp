@@ -14,6 +14,7 @@
 #include <EngineTestHost.h>
 #include <GlTestContext.h>
 #include <InterfaceSheets.h>
+#include <RoomBackdrop.h>
 #include <SpriteSheetFixture.h>
 #include <AnimationRecords.h>
 
@@ -33,7 +34,6 @@
 #include <world/Room.h>
 #include <world/RoomLayer.h>
 #include <world/SpriteSheet.h>
-#include <world/SpriteSheetItem.h>
 
 #include <bkf/RenderTarget.h>
 #include <bkf/RenderTexture.h>
@@ -101,12 +101,7 @@ public:
     BusyFrame() : m_host(options()), m_room(m_host.addRoom("Busy"))
     {
         bk::Engine& engine = m_host.engine();
-        bk::RoomLayer& layer = *m_room.getLayer(0);
-        layer.setTexture("Backdrop.png");
-        layer.height = 720;
-        const SpriteSheetWriter tiles = backdrop();
-        for (const auto& frame : tiles.frames())
-            layer.tiles.push_back(bk::SpriteSheetItem{frame.name, frame.frame, frame.spriteSourceSize, frame.sourceSize});
+        brelk::testing::setBackdrop(*m_room.getLayer(0), "Backdrop.png", backdrop());
 
         const bk::SpriteSheet& sheet = bk::Locator<bk::ResourceManager>::get()->getSpriteSheet("Props");
         const bkf::QZPackValue list = brelk::testing::animationList(

@@ -1,6 +1,7 @@
 // Runs the same small algorithms in the script runtime (as Google Benchmarks) and in the Lua 5.4
 // interpreter (lua5.4, timed inside one process per workload) and prints the time ratio of each:
-// script time / Lua time, below 1 when the script runtime is faster. Benchmark flags such as
+// script time / Lua time, below 1 when the script runtime is faster. Both sides are timed in CPU
+// time. Benchmark flags such as
 // --benchmark_filter apply to the script side; the Lua side runs for the workloads that ran.
 //
 // With --instructions it counts instead, under valgrind's callgrind, the instructions one run() of
@@ -258,8 +259,9 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+                // CPU time, as os.clock gives on the Lua side: a loaded machine's waits count on neither
                 g_scriptSeconds[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }

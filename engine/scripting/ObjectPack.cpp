@@ -213,8 +213,11 @@ SQInteger ObjectPack::createTextObject(HSQUIRRELVM v)
 SQInteger ObjectPack::deleteObject(HSQUIRRELVM v)
 {
     Object* object = nullptr;
-    Room* room = engine().getRoom();
-    if (ScriptArgs::get(v, 2, object) && room != nullptr)
+    if (!ScriptArgs::get(v, 2, object) || engine().getRoom() == nullptr)
+        return 0;
+    // the object's own room deletes it (the current room for the objects in sight): a room never holds a
+    // pointer to another room's object, which that room may delete first
+    if (Room* room = object->getRoom())
         room->deleteObject(*object);
     return 0;
 }
@@ -244,10 +247,9 @@ SQInteger ObjectPack::findObjectAt(HSQUIRRELVM v)
 
     for (const auto& object : objects)
     {
-        if (!object->isVisible())
-            continue;
         const bkf::Rect<int> hotspot = object->getRealHotspot();
-        if (hotspot.min.x <= x && x < hotspot.max.x && hotspot.min.y <= y && y < hotspot.max.y)
+        const bool inside = hotspot.min.x <= x && x < hotspot.max.x && hotspot.min.y <= y && y < hotspot.max.y;
+        if (inside && object->isVisible())
         {
             pushObject(v, object.get());
             return 1;
@@ -265,7 +267,9 @@ SQInteger ObjectPack::objectParallaxLayer(HSQUIRRELVM v)
     int layer = 0;
     if (!ScriptArgs::get(v, 3, layer))
         return ScriptArgs::fail(v, "layer number");
-    if (Room* room = engine().getRoom())
+    // as for deleteObject: the object changes layers within its own room
+    Room* room = object->getRoom();
+    if (engine().getRoom() != nullptr && room != nullptr)
         room->setAsParallaxLayer(object, layer);
     return 0;
 }

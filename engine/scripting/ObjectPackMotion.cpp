@@ -29,6 +29,41 @@ SQInteger readPoint(HSQUIRRELVM v, SQInteger index, glm::vec2& point)
     return 0;
 }
 
+using PointMotor = void (Entity::*)(const glm::vec2&, const bkf::TimeSpan&, InterpolationMethod);
+using ValueMotor = void (Entity::*)(float, const bkf::TimeSpan&, InterpolationMethod);
+
+/// objectMoveTo and objectOffsetTo: entity, x, y, time in seconds, optional interpolation.
+SQInteger startPointMotor(HSQUIRRELVM v, const char* entityName, PointMotor start)
+{
+    Entity* entity = nullptr;
+    if (!ScriptArgs::get(v, 2, entity))
+        return ScriptArgs::fail(v, entityName);
+    glm::vec2 destination{0.0f, 0.0f};
+    if (const SQInteger error = readPoint(v, 3, destination))
+        return error;
+    bkf::TimeSpan time;
+    if (!ScriptArgs::get(v, 5, time))
+        return ScriptArgs::fail(v, "t");
+    (entity->*start)(destination, time, ScriptArgs::getInterpolation(v, 6));
+    return 0;
+}
+
+/// objectScaleTo and objectRotateTo: object, target value, time in seconds, optional interpolation.
+SQInteger startValueMotor(HSQUIRRELVM v, const char* valueName, ValueMotor start)
+{
+    Object* object = nullptr;
+    if (!ScriptArgs::get(v, 2, object))
+        return ScriptArgs::fail(v, "object");
+    float value = 0.0f;
+    if (!ScriptArgs::get(v, 3, value))
+        return ScriptArgs::fail(v, valueName);
+    bkf::TimeSpan time;
+    if (!ScriptArgs::get(v, 4, time))
+        return ScriptArgs::fail(v, "time");
+    (object->*start)(value, time, ScriptArgs::getInterpolation(v, 5));
+    return 0;
+}
+
 /// shakeObject and jiggleObject: a null entity is quietly ignored.
 SQInteger startWobble(HSQUIRRELVM v, void (Entity::*start)(float))
 {
@@ -128,32 +163,12 @@ SQInteger ObjectPack::scale(HSQUIRRELVM v)
 
 SQInteger ObjectPack::objectMoveTo(HSQUIRRELVM v)
 {
-    Entity* entity = nullptr;
-    if (!ScriptArgs::get(v, 2, entity))
-        return ScriptArgs::fail(v, "object");
-    glm::vec2 destination{0.0f, 0.0f};
-    if (const SQInteger error = readPoint(v, 3, destination))
-        return error;
-    bkf::TimeSpan time;
-    if (!ScriptArgs::get(v, 5, time))
-        return ScriptArgs::fail(v, "t");
-    entity->moveTo(destination, time, ScriptArgs::getInterpolation(v, 6));
-    return 0;
+    return startPointMotor(v, "object", &Entity::moveTo);
 }
 
 SQInteger ObjectPack::objectOffsetTo(HSQUIRRELVM v)
 {
-    Entity* entity = nullptr;
-    if (!ScriptArgs::get(v, 2, entity))
-        return ScriptArgs::fail(v, "entity");
-    glm::vec2 destination{0.0f, 0.0f};
-    if (const SQInteger error = readPoint(v, 3, destination))
-        return error;
-    bkf::TimeSpan time;
-    if (!ScriptArgs::get(v, 5, time))
-        return ScriptArgs::fail(v, "t");
-    entity->offsetTo(destination, time, ScriptArgs::getInterpolation(v, 6));
-    return 0;
+    return startPointMotor(v, "entity", &Entity::offsetTo);
 }
 
 SQInteger ObjectPack::objectAlphaTo(HSQUIRRELVM v)
@@ -175,32 +190,12 @@ SQInteger ObjectPack::objectAlphaTo(HSQUIRRELVM v)
 
 SQInteger ObjectPack::objectScaleTo(HSQUIRRELVM v)
 {
-    Object* object = nullptr;
-    if (!ScriptArgs::get(v, 2, object))
-        return ScriptArgs::fail(v, "object");
-    float scale = 0.0f;
-    if (!ScriptArgs::get(v, 3, scale))
-        return ScriptArgs::fail(v, "scale");
-    bkf::TimeSpan time;
-    if (!ScriptArgs::get(v, 4, time))
-        return ScriptArgs::fail(v, "time");
-    object->scaleTo(scale, time, ScriptArgs::getInterpolation(v, 5));
-    return 0;
+    return startValueMotor(v, "scale", &Entity::scaleTo);
 }
 
 SQInteger ObjectPack::objectRotateTo(HSQUIRRELVM v)
 {
-    Object* object = nullptr;
-    if (!ScriptArgs::get(v, 2, object))
-        return ScriptArgs::fail(v, "object");
-    float angle = 0.0f;
-    if (!ScriptArgs::get(v, 3, angle))
-        return ScriptArgs::fail(v, "value");
-    bkf::TimeSpan time;
-    if (!ScriptArgs::get(v, 4, time))
-        return ScriptArgs::fail(v, "time");
-    object->rotateTo(angle, time, ScriptArgs::getInterpolation(v, 5));
-    return 0;
+    return startValueMotor(v, "value", &Entity::rotateTo);
 }
 
 SQInteger ObjectPack::stopObjectMotors(HSQUIRRELVM v)

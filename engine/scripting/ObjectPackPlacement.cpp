@@ -16,13 +16,13 @@ namespace bk {
 
 namespace {
 
-/// The rectangle moved by the entity's position truncated to whole pixels.
+/// The rectangle moved by the entity's position truncated to whole pixels (saturated at the int range).
 bkf::Rect<int> placed(bkf::Rect<int> rect, const Entity& entity)
 {
     const glm::vec2 position = entity.getPosition();
-    const glm::ivec2 offset(truncateToInt(position.x), truncateToInt(position.y));
-    rect.min += offset;
-    rect.max += offset;
+    const auto move = [](int value, float by) { return saturateToInt(static_cast<long long>(value) + truncateToInt(by)); };
+    rect.min = {move(rect.min.x, position.x), move(rect.min.y, position.y)};
+    rect.max = {move(rect.max.x, position.x), move(rect.max.y, position.y)};
     return rect;
 }
 

@@ -44,6 +44,13 @@ glm::vec2 usePoint(const Entity& entity)
     return entity.getPosition() + entity.getUsePosition().value_or(glm::vec2(0.0f, 0.0f));
 }
 
+/// The minimum plus half the extent (halved toward zero), without overflowing at the ends of the int range.
+float hotspotCentre(int min, int max)
+{
+    const long long extent = static_cast<long long>(max) - min;
+    return static_cast<float>(min + extent / 2);
+}
+
 } // namespace
 
 SQInteger ObjectPack::isObject(HSQUIRRELVM v)
@@ -100,7 +107,7 @@ SQInteger ObjectPack::objectPosX(HSQUIRRELVM v)
     if (!ScriptArgs::get(v, 2, object))
         return ScriptArgs::fail(v, "object");
     const bkf::Rect<int> hotspot = object->getHotspot();
-    const float x = usePoint(*object).x + static_cast<float>(hotspot.min.x + hotspot.getWidth() / 2);
+    const float x = usePoint(*object).x + hotspotCentre(hotspot.min.x, hotspot.max.x);
     sq_pushinteger(v, truncateToInt(x));
     return 1;
 }
@@ -111,7 +118,7 @@ SQInteger ObjectPack::objectPosY(HSQUIRRELVM v)
     if (!ScriptArgs::get(v, 2, object))
         return ScriptArgs::fail(v, "object");
     const bkf::Rect<int> hotspot = object->getHotspot();
-    const float y = usePoint(*object).y + static_cast<float>(hotspot.min.y + hotspot.getHeight() / 2);
+    const float y = usePoint(*object).y + hotspotCentre(hotspot.min.y, hotspot.max.y);
     sq_pushinteger(v, truncateToInt(y));
     return 1;
 }

@@ -19,12 +19,6 @@ namespace bk {
 
 namespace {
 
-int saturateToInt(long long value)
-{
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
-}
-
 /// strtol (base 10) of the text at `start`, saturated to the int range.
 int readInt(const std::string& text, std::size_t start)
 {
@@ -68,6 +62,12 @@ void replaceAllIn(String& text, const String& from, const String& to)
 }
 
 } // namespace
+
+int saturateToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
 
 /// A float truncated toward zero and saturated to the int range; NaN gives 0.
 int truncateToInt(float value)

@@ -67,6 +67,8 @@ bool decodeUtf8(std::string_view text, std::wstring& out);
 /// "DIR_FRONT", "DIR_LEFT", "DIR_BACK", "DIR_RIGHT"; any other text FRONT.
 [[nodiscard]] UseDirection toDirection(const std::string& text);
 
+/// A whole number saturated to the int range.
+[[nodiscard]] int saturateToInt(long long value);
 /// A float truncated toward zero and saturated to the int range; NaN gives 0.
 [[nodiscard]] int truncateToInt(float value);
 

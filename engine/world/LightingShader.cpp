@@ -107,11 +107,12 @@ void main()
 
 namespace {
 
-/// Every live lighting shader (one per room, few in all).
+/// Every live lighting shader (one per room, few in all). Never destroyed: rooms owned by objects of
+/// static lifetime end after it would.
 std::vector<LightingShader*>& liveShaders()
 {
-    static std::vector<LightingShader*> shaders;
-    return shaders;
+    static auto* shaders = new std::vector<LightingShader*>();
+    return *shaders;
 }
 
 } // namespace

@@ -218,9 +218,12 @@ bkf::Rect<int> Object::getRealHotspot() const
     const bkf::Rect<int>& hotspot = m_pImpl->hotspot;
     const bkf::Rect<float> local(glm::vec2(hotspot.min), glm::vec2(hotspot.max));
     const bkf::Rect<float> mapped = bkf::transform(getTransform().getTransform(), local);
-    const glm::ivec2 min(static_cast<int>(mapped.min.x), static_cast<int>(mapped.min.y));
-    const glm::ivec2 size(static_cast<int>(mapped.getWidth()), static_cast<int>(mapped.getHeight()));
-    return {min, min + size};
+    // saturated: a huge scale or position gives the widest rectangle, never an overflow
+    const glm::ivec2 min(truncateToInt(mapped.min.x), truncateToInt(mapped.min.y));
+    const glm::ivec2 size(truncateToInt(mapped.getWidth()), truncateToInt(mapped.getHeight()));
+    const glm::ivec2 max(saturateToInt(static_cast<long long>(min.x) + size.x),
+                         saturateToInt(static_cast<long long>(min.y) + size.y));
+    return {min, max};
 }
 
 void Object::setOwner(Actor* owner)

@@ -13,6 +13,8 @@ wren <- {
     icon = "icon_wren"
 }
 createActor(wren)
+// the player's slot is there from the start, so a game loaded from the start screen finds it
+addSelectableActor(1, wren)
 actorCostume(wren, "WrenCostume")
 actorTalkColors(wren, WREN_TALK_COLOR)
 actorWalkSpeed(wren, 40, 20)
@@ -45,7 +47,6 @@ include("Quay.nut")
 // New game: the player starts in the workshop.
 function start(newGame)
 {
-    addSelectableActor(1, wren)
     selectActor(wren)
         actorFace(wren, FACE_RIGHT)
     cameraFollow(wren)

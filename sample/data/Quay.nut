@@ -75,6 +75,8 @@ function enterQuay(fromWorkshop)
     cameraInRoom(Quay)
     actorAt(wren, Quay, QUAY_SPAWN_X, QUAY_SPAWN_Y)
     actorFace(wren, FACE_RIGHT)
+    // the game keeps itself in slot 1 whenever the player arrives on the quay
+    exCommand(EX_AUTOSAVE)
 }
 
 // The cutscene: the oil frees the winch, which lowers the gangway.

@@ -9,6 +9,7 @@ Workshop <- {
         inputVerbs(ON)
         objectState(workshopDoor, g.doorOpen ? 1 : 0)
         workshopDoor.flags = g.doorOpen ? DOOR_RIGHT : 0
+        workshopDoor.defaultVerb = g.doorOpen ? VERB_WALKTO : VERB_OPEN
         loopObjectSound(clockTick, workshopClock, -1, 0.5)
         loopObjectState(workshopClock, 0)
     }
@@ -27,6 +28,8 @@ Workshop <- {
             g.doorOpen = true
             objectState(this, 1)
             this.flags = DOOR_RIGHT
+            // an open door is walked through with a click
+            this.defaultVerb = VERB_WALKTO
         }
         verbClose = function()
         {
@@ -34,6 +37,7 @@ Workshop <- {
             g.doorOpen = false
             objectState(this, 0)
             this.flags = 0
+            this.defaultVerb = VERB_OPEN
         }
         verbWalkTo = function()
         {

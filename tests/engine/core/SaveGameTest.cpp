@@ -372,7 +372,9 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
         EXPECT_EQ(host.eval("::g.score"), "10") << c.what;
         EXPECT_TRUE(c.kept()) << c.what;
         if (*c.warning != '\0')
+        {
             EXPECT_TRUE(warned(c.warning)) << c.what;
+        }
         const auto log = calls();
         ASSERT_FALSE(log.empty()) << c.what;
         EXPECT_EQ(log.front(), "preLoad()") << c.what;

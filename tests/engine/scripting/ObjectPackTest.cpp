@@ -2,6 +2,7 @@
 // relations, the inventory, states and look, and the motors over whole updates.
 
 #include <EngineTestHost.h>
+#include <EntityScene.h>
 #include <NativeCases.h>
 
 #include <core/Engine.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brelk::testing {
@@ -26,45 +28,36 @@ namespace {
 
 constexpr float Tolerance = 0.01f;
 
-/// A 320 x 180 room "Hall" with the objects door, lamp and spot, and the actors Joe (current) and Ann.
+/// The entity scene, its objects placed for these tests: door (100, 50) with the hotspot (-10, 0)-(15, 40)
+/// and no use position; lamp (200, 60), use position (20, 20); spot (10.7, 20.2), no use position; Joe
+/// (current) at (30.7, 40.2).
 class ObjectPackTest : public ::testing::Test
 {
 protected:
     ObjectPackTest()
     {
-        engine.showOptions(false);
         door.setPosition({100.0f, 50.0f});
+        door.setUsePosition(std::nullopt);
         door.setHotspot({{-10, 0}, {15, 40}});
         lamp.setPosition({200.0f, 60.0f});
         lamp.setUsePosition(glm::vec2(20.0f, 20.0f));
-        lamp.setHotspot({{0, 0}, {20, 30}});
-        for (const char* name : {"state0", "state1", "state2", "state3", "blink", "blink"})
-        {
-            bk::Animation animation;
-            animation.name = name;
-            lamp.getAnims().push_back(animation);
-        }
-        lamp.getAnims().back().fps = 99; // the second "blink"
         spot.setPosition({10.7f, 20.2f});
+        spot.setUsePosition(std::nullopt);
         joe.setPosition({30.7f, 40.2f});
-        joe.setRoom(&hall);
-        ann.setRoom(&hall);
-        engine.setRoom(&hall);
-        engine.setCurrentActor(&joe, false);
-        host.takeCalls();
     }
 
-    bk::Object& addObject(const std::string& name) { return host.addObject(hall, name); }
+    bk::Object& addObject(const std::string& name) { return host.addObject(kitchen, name); }
 
-    EngineTestHost host;
-    bk::Engine& engine = host.engine();
-    bk::Room& hall = host.addRoom("Hall", {320, 180});
-    bk::Object& door = host.addObject(hall, "door");
-    bk::Object& lamp = host.addObject(hall, "lamp");
-    bk::Object& spot = host.addObject(hall, "spot");
-    bk::Actor& joe = host.addActor("Joe");
-    bk::Actor& ann = host.addActor("Ann");
-    NativeCases cases{[this] { return host.logText(); }};
+    EntityScene scene;
+    EngineTestHost& host = scene.host;
+    bk::Engine& engine = scene.engine;
+    bk::Room& kitchen = scene.kitchen;
+    bk::Object& door = scene.door;
+    bk::Object& lamp = scene.lamp;
+    bk::Object& spot = scene.spot;
+    bk::Actor& joe = scene.joe;
+    bk::Actor& ann = scene.ann;
+    NativeCases& cases = scene.cases;
 };
 
 TEST_F(ObjectPackTest, PositionsAndUsePositionsAreReadInWholePixels)
@@ -79,8 +72,8 @@ TEST_F(ObjectPackTest, PositionsAndUsePositionsAreReadInWholePixels)
         {"objectPosY()", "error: failed to get object"},
         {"objectUsePosX(lamp)", "20"},
         {"objectUsePosX(door)", "0"},
-        {"objectUsePosY(lamp)", "160"}, // the room's height less the use position
-        {"objectUsePosY(door)", "180"},
+        {"objectUsePosY(lamp)", "700"}, // the room's height less the use position
+        {"objectUsePosY(door)", "720"},
         {"objectUsePosY(1)", "error: failed to get object"},
         {"objectValidUsePos(door)", "true"},
         {"objectValidUsePos(lamp)", "true"},
@@ -88,7 +81,7 @@ TEST_F(ObjectPackTest, PositionsAndUsePositionsAreReadInWholePixels)
         {"objectCenter(lamp)", "{x=220, y=80}"},
         {"objectCenter(spot)", "{x=10, y=20}"},
         {"objectCenter(Joe)", "{x=30, y=40}"},
-        {"objectCenter(Hall)", "error: failed to get object or actor"},
+        {"objectCenter(Kitchen)", "error: failed to get object or actor"},
     });
 }
 
@@ -101,7 +94,7 @@ TEST_F(ObjectPackTest, ObjectsAreToldFromOtherValuesAndKnowTheirRoomAndOwner)
         {"isObject({_id = 99999})", "false"},
         {"isObject(null)", "false"},
         {"isObject()", "false"},
-        {"objectRoom(door) == Hall", "true"},
+        {"objectRoom(door) == Kitchen", "true"},
         {"objectRoom(Joe)", "error: failed to get object"},
         {"objectOwner(door)", "null"},
         {"objectOwner(\"door\")", "error: failed to get object"},
@@ -143,7 +136,7 @@ TEST_F(ObjectPackTest, HotspotsAreReadInRoomCoordinatesAndSetOnObjectsAndActors)
     cases.run({
         {"objectHotspot(door)", "{x1=90, x2=115, y1=50, y2=90}"},
         {"objectHotspot(Joe)", "{x1=25, x2=35, y1=40, y2=80}"},
-        {"objectHotspot(Hall)", "error: failed to get object or actor"},
+        {"objectHotspot(Kitchen)", "error: failed to get object or actor"},
         {"objectHotspot(door, \"a\", 2, 3, 4)", "error: failed to get left"},
         {"objectHotspot(door, 1, \"b\", 3, 4)", "error: failed to get top"},
         {"objectHotspot(door, 1, 2, \"c\", 4)", "error: failed to get right"},
@@ -154,6 +147,16 @@ TEST_F(ObjectPackTest, HotspotsAreReadInRoomCoordinatesAndSetOnObjectsAndActors)
     EXPECT_EQ(door.getHotspot(), (bkf::Rect<int>({-10, 0}, {15, 40}))) << "failed setters change nothing";
     EXPECT_EQ(lamp.getHotspot(), (bkf::Rect<int>({-1, -2}, {3, 4})));
     EXPECT_EQ(joe.getHotspot(), (bkf::Rect<int>({1, 2}, {3, 4})));
+}
+
+TEST_F(ObjectPackTest, HotspotsAtTheEndsOfTheIntRangeSaturate)
+{
+    cases.run({
+        {"objectHotspot(door, -2147483648, 0, 2147483647, 40); return objectPosX(door)", "99"},
+        {"objectHotspot(door)", "{x1=-2147483548, x2=2147483647, y1=50, y2=90}"},
+        {"objectHidden(door, 1); objectScale(lamp, 1e30); return findObjectAt(2147483000, 2147483000) == lamp", "true"},
+        {"objectScale(lamp, -1e30); return findObjectAt(-2147483000, -2147483000) == lamp", "true"},
+    });
 }
 
 TEST_F(ObjectPackTest, UsePositionsSortingLayersAndScreenSpaceAreSet)
@@ -177,11 +180,11 @@ TEST_F(ObjectPackTest, UsePositionsSortingLayersAndScreenSpaceAreSet)
     EXPECT_EQ(door.getUseDirection(), bk::UseDirection::BACK);
     EXPECT_EQ(lamp.getUsePosition(), glm::vec2(20.0f, 20.0f)) << "failed setters change nothing";
     EXPECT_EQ(door.getZOrder(), 7);
-    ASSERT_NE(hall.getLayer(3), nullptr);
-    const auto& entities = hall.getLayer(3)->getEntities();
+    ASSERT_NE(kitchen.getLayer(3), nullptr);
+    const auto& entities = kitchen.getLayer(3)->getEntities();
     ASSERT_EQ(entities.size(), 1u);
     EXPECT_EQ(&entities[0].get(), &door);
-    for (const auto& entity : hall.getLayer(0)->getEntities())
+    for (const auto& entity : kitchen.getLayer(0)->getEntities())
         EXPECT_NE(&entity.get(), &door) << "the door left layer 0";
     EXPECT_EQ(spot.getScreenSpace(), bk::ScreenSpace::Screen);
     EXPECT_EQ(lamp.getScreenSpace(), bk::ScreenSpace::Room);
@@ -223,6 +226,13 @@ TEST_F(ObjectPackTest, FindObjectAtGivesTheVisibleObjectOfLowestZOrderAndSortsTh
     panel.setZOrder(3);
     spot.setZOrder(9);
     spot.setHotspot({{0, 0}, {300, 100}});
+    std::vector<std::pair<int, std::string>> byZOrder;
+    for (const auto& object : kitchen.getObjects())
+        byZOrder.emplace_back(object->getZOrder(), object->getKey());
+    std::stable_sort(byZOrder.begin(), byZOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> expected;
+    for (const auto& [z, key] : byZOrder)
+        expected.push_back(key);
     cases.run({
         {"findObjectAt(95, 60) == panel", "true"},
         {"objectHidden(panel, 1); return findObjectAt(95, 60) == door", "true"},
@@ -234,16 +244,15 @@ TEST_F(ObjectPackTest, FindObjectAtGivesTheVisibleObjectOfLowestZOrderAndSortsTh
         {"findObjectAt(1, \"y\")", "error: failed to get y"},
     });
     std::vector<std::string> order;
-    for (const auto& object : hall.getObjects())
+    for (const auto& object : kitchen.getObjects())
         order.push_back(object->getKey());
-    EXPECT_EQ(order, (std::vector<std::string>{"panel", "door", "lamp", "spot"}))
-        << "ascending z-order; equal z-orders keep the room's order";
+    EXPECT_EQ(order, expected) << "ascending z-order; equal z-orders keep the room's order";
 }
 
 TEST_F(ObjectPackTest, TheCurrentRoomMakesAndDeletesObjects)
 {
     cases.run({
-        {"local o = createObject(); return [isObject(o), objectRoom(o) == Hall]", "[true, true]"},
+        {"local o = createObject(); return [isObject(o), objectRoom(o) == Kitchen]", "[true, true]"},
         {"createObject(5)", "error: createObject called with invalid type"},
         {"createObject({})", "error: createObject called with invalid type"},
         {"createObject([\"a\", 1])", "error: createObject called with invalid type"},
@@ -251,8 +260,8 @@ TEST_F(ObjectPackTest, TheCurrentRoomMakesAndDeletesObjects)
         {"createObject(\"Sheet\", [\"a\", null])", "error: createObject called with invalid type"},
         {"createObject(1, [\"a\"])", "error: failed to get sheet"},
     });
-    ASSERT_EQ(hall.getObjects().size(), 4u) << "one object made, none by the failed calls";
-    bk::Object& made = *hall.getObjects().back();
+    ASSERT_EQ(kitchen.getObjects().size(), 4u) << "one object made, none by the failed calls";
+    bk::Object& made = *kitchen.getObjects().back();
     EXPECT_TRUE(made.isTemporary());
     EXPECT_EQ(made.getZOrder(), 1);
 
@@ -261,21 +270,74 @@ TEST_F(ObjectPackTest, TheCurrentRoomMakesAndDeletesObjects)
         {"deleteObject(Joe)", "null"},
         {"deleteObject(5)", "null"},
     });
-    EXPECT_EQ(hall.getObjects().size(), 4u) << "deleted at the room's next update";
+    EXPECT_EQ(kitchen.getObjects().size(), 4u) << "deleted at the room's next update";
     host.step();
-    EXPECT_EQ(hall.getObjects().size(), 3u);
+    EXPECT_EQ(kitchen.getObjects().size(), 3u);
     cases.run({{"isObject(door)", "false"}});
+}
+
+TEST_F(ObjectPackTest, CreatedObjectsShowFramesOfTheRoomsSheetOrOfAnother)
+{
+    struct Row
+    {
+        std::string call;
+        std::vector<std::string> frames;
+    };
+    const Row rows[] = {
+        {"createObject([\"lamp_off\", \"lamp_on\"])", {"lamp_off", "lamp_on"}},
+        {"createObject(\"lamp_broken\")", {"lamp_broken"}},
+        {"createObject(\"KitchenSheet\", \"lamp_on\")", {"lamp_on"}},
+        {"createObject(\"KitchenSheet\", [\"lamp_off\", \"lamp_broken\", \"lamp_off\"])",
+         {"lamp_off", "lamp_broken", "lamp_off"}},
+        {"createObject(\"KitchenSheet\", [])", {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.call);
+        ASSERT_EQ(NativeCases::evaluate("objectState(" + row.call + ")"), "0");
+        const bk::Object& made = *kitchen.getObjects().back();
+        ASSERT_NE(made.getAnimation(), nullptr);
+        EXPECT_EQ(made.getAnimation()->name, "state0");
+        EXPECT_EQ(made.getAnimation()->texture, "KitchenSheet.png");
+        std::vector<std::string> frames;
+        for (const auto& frame : made.getAnimation()->frames)
+            frames.push_back(frame.name);
+        EXPECT_EQ(frames, row.frames);
+        EXPECT_TRUE(made.isTemporary());
+    }
+    const std::size_t before = kitchen.getObjects().size();
+    cases.run({{"createObject(\"NoSheet\", [\"lamp_on\"])", "error: File 'NoSheet.json' not found in qzpack files."}});
+    EXPECT_EQ(kitchen.getObjects().size(), before) << "a sheet that cannot be read makes no object";
 }
 
 TEST_F(ObjectPackTest, AnObjectQueuedForDeletionAsItsRoomIsLeftTakesNoNewObjectWithIt)
 {
-    bk::Room& garden = host.addRoom("Garden");
+    bk::Room& garden = scene.garden;
     cases.run({{"deleteObject(createObject())", "null"}});
-    engine.setRoom(&garden); // leaving the hall deletes its temporary objects, the queued one among them
-    engine.setRoom(&hall);
+    engine.setRoom(&garden); // leaving the kitchen deletes its temporary objects, the queued one among them
+    engine.setRoom(&kitchen);
     cases.run({{"for (local i = 0; i < 20; ++i) createObject()", "null"}});
     host.step();
-    EXPECT_EQ(hall.getObjects().size(), 20u) << "the new objects may reuse the deleted one's memory";
+    EXPECT_EQ(kitchen.getObjects().size(), 23u) << "the new objects may reuse the deleted one's memory";
+}
+
+TEST_F(ObjectPackTest, AnObjectOfAnotherRoomIsLayeredAndDeletedByItsOwnRoom)
+{
+    bk::Room& garden = scene.garden;
+    bk::Object& gnome = host.addObject(garden, "gnome");
+    cases.run({
+        {"objectParallaxLayer(gnome, 3)", "null"},
+        {"deleteObject(gnome)", "null"},
+    });
+    ASSERT_NE(garden.getLayer(3), nullptr);
+    EXPECT_EQ(garden.getLayer(3)->getEntities().size(), 1u);
+    EXPECT_TRUE(kitchen.getLayer(3)->getEntities().empty()) << "the kitchen holds no other room's object";
+    host.step();
+    cases.run({{"isObject(gnome)", "true"}}); // the garden is not updated while the kitchen is current
+    engine.setRoom(&garden);
+    host.step();
+    cases.run({{"isObject(gnome)", "false"}});
+    EXPECT_TRUE(garden.getLayer(3)->getEntities().empty());
 }
 
 TEST(ObjectPackNoRoomTest, WithoutACurrentRoomObjectsAreNeitherMadeFoundDeletedNorLayered)
@@ -305,42 +367,55 @@ TEST(ObjectPackNoRoomTest, WithoutACurrentRoomObjectsAreNeitherMadeFoundDeletedN
 
 TEST_F(ObjectPackTest, StatesPlayTheirAnimations)
 {
+    cases.run({{"objectState(lamp, 1); return objectState(lamp)", "1"}});
+    ASSERT_NE(lamp.getAnimation(), nullptr);
+    ASSERT_EQ(lamp.getAnimation()->frames.size(), 1u);
+    EXPECT_EQ(lamp.getAnimation()->frames[0].name, "lamp_on");
+
+    // a sign with state animations of its own and two animations named "blink"
+    bk::Object& sign = addObject("sign");
+    for (const char* name : {"state0", "state1", "state2", "state3", "blink", "blink"})
+    {
+        bk::Animation animation;
+        animation.name = name;
+        sign.getAnims().push_back(animation);
+    }
     cases.run({
-        {"objectState(lamp)", "0"},
-        {"objectState(lamp, 2); return objectState(lamp)", "2"},
-        {"playObjectState(lamp, 3); return objectState(lamp)", "3"},
-        {"objectState(lamp, \"x\")", "error: failed to get state"},
+        {"objectState(sign)", "0"},
+        {"objectState(sign, 2); return objectState(sign)", "2"},
+        {"playObjectState(sign, 3); return objectState(sign)", "3"},
+        {"objectState(sign, \"x\")", "error: failed to get state"},
         {"objectState(Joe)", "error: failed to get object"},
     });
-    ASSERT_NE(lamp.getAnimation(), nullptr);
-    EXPECT_EQ(lamp.getAnimation()->name, "state3");
-    EXPECT_FALSE(lamp.getAnimControl().getLoop());
+    ASSERT_NE(sign.getAnimation(), nullptr);
+    EXPECT_EQ(sign.getAnimation()->name, "state3");
+    EXPECT_FALSE(sign.getAnimControl().getLoop());
 
     cases.run({
-        {"loopObjectState(lamp, 1); return objectState(lamp)", "1"},
-        {"loopObjectState(lamp, [])", "error: failed to get state"},
+        {"loopObjectState(sign, 1); return objectState(sign)", "1"},
+        {"loopObjectState(sign, [])", "error: failed to get state"},
         {"loopObjectState(null, 1)", "error: failed to get object"},
     });
-    EXPECT_EQ(lamp.getAnimation()->name, "state1");
-    EXPECT_TRUE(lamp.getAnimControl().getLoop());
+    EXPECT_EQ(sign.getAnimation()->name, "state1");
+    EXPECT_TRUE(sign.getAnimControl().getLoop());
 
     cases.run({
-        {"playObjectState(lamp, \"blink\"); return objectState(lamp)", "1"}, // the state number stays
-        {"playObjectState(lamp, 1.0)", "error: failed to get state"},
-        {"playObjectState(lamp, null)", "error: failed to get state"},
+        {"playObjectState(sign, \"blink\"); return objectState(sign)", "1"}, // the state number stays
+        {"playObjectState(sign, 1.0)", "error: failed to get state"},
+        {"playObjectState(sign, null)", "error: failed to get state"},
         {"playObjectState(Joe, 1)", "error: failed to get object"},
         {"playObjectState(null, 1)", "null"},
         {"playObjectState()", "null"},
     });
-    EXPECT_EQ(lamp.getAnimation(), &lamp.getAnims()[4]) << "the first animation of that name";
-    EXPECT_FALSE(lamp.getAnimControl().getLoop());
+    EXPECT_EQ(sign.getAnimation(), &sign.getAnims()[4]) << "the first animation of that name";
+    EXPECT_FALSE(sign.getAnimControl().getLoop());
 
     cases.run({
-        {"objectFPS(lamp, 24)", "null"},
-        {"objectFPS(lamp, \"f\")", "error: failed to get fps"},
-        {"objectFPS(Hall, 24)", "error: failed to get object or actor"},
+        {"objectFPS(sign, 24)", "null"},
+        {"objectFPS(sign, \"f\")", "error: failed to get fps"},
+        {"objectFPS(Kitchen, 24)", "error: failed to get object or actor"},
     });
-    EXPECT_EQ(lamp.getAnims()[4].fps, 24);
+    EXPECT_EQ(sign.getAnims()[4].fps, 24);
 }
 
 TEST_F(ObjectPackTest, VisibilityColourAlphaLightAndIconsChangeTheLook)
@@ -373,7 +448,7 @@ TEST_F(ObjectPackTest, VisibilityColourAlphaLightAndIconsChangeTheLook)
         {"objectLit(lamp, 1)", "null"},
         {"objectLit(Joe, 1)", "null"},
         {"objectLit(lamp, \"l\")", "error: failed to get isLit parameter"},
-        {"objectLit(Hall, 1)", "error: failed to get actor or object"},
+        {"objectLit(Kitchen, 1)", "error: failed to get actor or object"},
         {"objectShader(lamp, 1)", "null", "[error] TODO: objectShader: not implemented\n"},
     });
     EXPECT_TRUE(lamp.isLit());
@@ -404,7 +479,7 @@ TEST_F(ObjectPackTest, PlacementAndTransformAreSetAtOnce)
         {"objectAt(Joe, 1, 1)", "error: failed to get object"},
         {"objectOffset(door, 3, 4)", "null"},
         {"objectOffset(Joe, -3, -4)", "null"},
-        {"objectOffset(Hall, 3, 4)", "error: failed to get object or actor"},
+        {"objectOffset(Kitchen, 3, 4)", "error: failed to get object or actor"},
         {"objectOffset(door, [], 4)", "error: failed to get x"},
         {"objectRenderOffset(door, 7, 8)", "null"},
         {"objectRenderOffset(door, 7, \"y\")", "error: failed to get y"},
@@ -438,7 +513,7 @@ TEST_F(ObjectPackTest, PlacementAndTransformAreSetAtOnce)
 TEST_F(ObjectPackTest, InventoryObjectsArePickedUpReplacedAndRemoved)
 {
     ASSERT_TRUE(host.run(R"nut(
-        ::onPickup <- function(object, actor) { _log("onPickup(" + object._key + ", " + actor._key + ")") }
+        ::onPickup <- function(object, actor) { _log("onPickup(" + object.name + ", " + actor._key + ")") }
         lamp.onPickUp <- function(actor) { _log("lamp.onPickUp(" + actor._key + ")") }
         door.flags <- GIVEABLE
     )nut"));
@@ -458,7 +533,7 @@ TEST_F(ObjectPackTest, InventoryObjectsArePickedUpReplacedAndRemoved)
         {"[objectOwner(spot) == Joe, objectOwner(lamp)]", "[true, null]"},
         {"removeInventory(door)", "null"},
         {"removeInventory(lamp)", "null"}, // held by no one
-        {"removeInventory(Hall)", "error: failed to get object or actor"},
+        {"removeInventory(Kitchen)", "error: failed to get object or actor"},
     });
     EXPECT_EQ(joe.getObjects(), (std::vector<bk::Object*>{&spot}));
     EXPECT_TRUE(ann.getObjects().empty());
@@ -624,16 +699,16 @@ TEST_F(ObjectMotorTest, EveryMotorReachesItsTargetAfterItsTime)
 TEST_F(ObjectMotorTest, MotorArgumentsAreCheckedInOrder)
 {
     cases.run({
-        {"objectMoveTo(Hall, 1, 2, 1.0)", "error: failed to get object"},
+        {"objectMoveTo(Kitchen, 1, 2, 1.0)", "error: failed to get object"},
         {"objectMoveTo(lamp, \"x\", 2, 1.0)", "error: failed to get x"},
         {"objectMoveTo(lamp, 1, \"y\", 1.0)", "error: failed to get y"},
         {"objectMoveTo(lamp, 1, 2, \"t\")", "error: failed to get t"},
         {"objectMoveTo(lamp, 1, 2, sqrt(-1))", "error: value cannot be nan (not a number)"},
         {"objectMoveTo(lamp, 1, 2, 1e30)", "error: Specifed time is tool int64_t"},
-        {"objectOffsetTo(Hall, 1, 2, 1.0)", "error: failed to get entity"},
+        {"objectOffsetTo(Kitchen, 1, 2, 1.0)", "error: failed to get entity"},
         {"objectOffsetTo(lamp, 1, 2, [])", "error: failed to get t"},
         {"objectOffsetTo(lamp, 1, 2, -sqrt(-1))", "error: value cannot be nan (not a number)"},
-        {"objectAlphaTo(Hall, 1, 1.0)", "error: failed to get object/actor"},
+        {"objectAlphaTo(Kitchen, 1, 1.0)", "error: failed to get object/actor"},
         {"objectAlphaTo(lamp, \"a\", 1.0)", "error: failed to get alpha"},
         {"objectAlphaTo(lamp, 1, \"t\")", "error: failed to get time"},
         {"objectAlphaTo(lamp, 1, -1e300)", "error: Specifed time is tool int64_t"},
@@ -645,11 +720,11 @@ TEST_F(ObjectMotorTest, MotorArgumentsAreCheckedInOrder)
         {"objectRotateTo(lamp, \"r\", 1.0)", "error: failed to get value"},
         {"objectRotateTo(lamp, 1, {})", "error: failed to get time"},
         {"objectRotateTo(lamp, 1, sqrt(-1))", "error: value cannot be nan (not a number)"},
-        {"stopObjectMotors(Hall)", "error: failed to get object or actor"},
-        {"shakeObject(Hall, 1)", "error: failed to get object/actor"},
+        {"stopObjectMotors(Kitchen)", "error: failed to get object or actor"},
+        {"shakeObject(Kitchen, 1)", "error: failed to get object/actor"},
         {"shakeObject(lamp, \"a\")", "error: failed to get amount"},
         {"shakeObject(null, 2.0)", "null"},
-        {"jiggleObject(Hall, 1)", "error: failed to get object/actor"},
+        {"jiggleObject(Kitchen, 1)", "error: failed to get object/actor"},
         {"jiggleObject(lamp, \"a\")", "error: failed to get amount"},
         {"jiggleObject()", "null"},
     });

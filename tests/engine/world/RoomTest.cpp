@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -187,6 +188,49 @@ TEST_F(RoomTest, AnEntityRemovedDuringAnUpdateIsNotUpdated)
     room->update(Frame);
     ASSERT_EQ(room->getObjects().size(), 1u);
     EXPECT_EQ(room->getObjects()[0].get(), first);
+}
+
+TEST_F(RoomTest, AnEntityMovedOrAddedDuringALayersUpdateIsUpdatedOncePerRoomUpdate)
+{
+    auto room = makeRoom();
+    bk::Object* first = room->createObject();
+    bk::Object* mover = room->createObject();
+    bk::Object* still = room->createObject();
+    for (bk::Object* object : {mover, still})
+        object->moveTo({100.0f, 0.0f}, bkf::TimeSpan::seconds(1.0f), bk::InterpolationMethod::Linear);
+    // the first object's trigger moves the second one to the back layer, which the room updates after
+    // layer 0, and makes a fourth object that moves the same way
+    struct Shuffler : bk::Trigger
+    {
+        bk::Room* room{};
+        bk::Object* mover{};
+        bk::Object* made{};
+        std::string getName() override { return "shuffler"; }
+        void trigCore() override
+        {
+            if (made != nullptr)
+                return;
+            room->setAsParallaxLayer(mover, -3);
+            made = room->createObject();
+            made->moveTo({100.0f, 0.0f}, bkf::TimeSpan::seconds(1.0f), bk::InterpolationMethod::Linear);
+        }
+    };
+    auto shuffler = std::make_shared<Shuffler>();
+    shuffler->room = room.get();
+    shuffler->mover = mover;
+    first->addTrigger(shuffler);
+
+    std::vector<float> stillPath;
+    for (int i = 0; i < 3; ++i)
+    {
+        room->update(bkf::TimeSpan::seconds(0.25f));
+        stillPath.push_back(still->getPosition().x);
+        EXPECT_EQ(mover->getPosition().x, still->getPosition().x) << "update " << i << ": never twice in one";
+        ASSERT_NE(shuffler->made, nullptr);
+        EXPECT_EQ(shuffler->made->getPosition().x, i == 0 ? 0.0f : stillPath[static_cast<std::size_t>(i - 1)])
+            << "update " << i << ": one update behind, from the next update on";
+    }
+    EXPECT_GT(stillPath.back(), 0.0f);
 }
 
 } // namespace

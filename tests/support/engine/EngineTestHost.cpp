@@ -165,7 +165,10 @@ EngineTestHost::EngineTestHost(EngineTestOptions options) : m_services(ScopedSer
     }
     for (const auto& [name, bytes] : options.packEntries)
         pack.add(name, bytes);
-    pack.write(folder() / "Test.qzpack");
+    if (options.packs.empty())
+        pack.write(folder() / "Test.qzpack");
+    for (const std::filesystem::path& file : options.packs)
+        std::filesystem::copy_file(file, folder() / file.filename());
     if (!options.preferences.empty())
         writeText(folder() / "Prefs.json", options.preferences);
 

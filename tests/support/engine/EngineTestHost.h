@@ -97,6 +97,9 @@ struct EngineTestOptions
     std::string preferences;
     /// Runs the prelude that logs the engine's hook calls.
     bool prelude{true};
+    /// Pack files copied into the data path in place of the generated "Test.qzpack" (whose entries, texts
+    /// and interface sheets above are then left out): a whole game's data.
+    std::vector<std::filesystem::path> packs;
 };
 
 class EngineTestHost

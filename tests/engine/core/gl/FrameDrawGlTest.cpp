@@ -11,6 +11,7 @@
 #include <EngineTestHost.h>
 #include <GlTestContext.h>
 #include <InterfaceSheets.h>
+#include <RoomBackdrop.h>
 #include <SpriteSheetFixture.h>
 
 #include <bkf/Image.h>
@@ -69,12 +70,7 @@ class FrameDrawGl : public GlTest
 protected:
     FrameDrawGl() : host(withBackdrop()), room(host.addRoom("Hall")), joe(host.addActor("Joe"))
     {
-        bk::RoomLayer& layer = *room.getLayer(0);
-        layer.setTexture("Backdrop.png");
-        layer.height = 720;
-        const SpriteSheetWriter sheet = backdrop();
-        for (const auto& frame : sheet.frames())
-            layer.tiles.push_back(bk::SpriteSheetItem{frame.name, frame.frame, frame.spriteSourceSize, frame.sourceSize});
+        setBackdrop(*room.getLayer(0), "Backdrop.png", backdrop());
         joe.setRoom(&room);
         engine().addSelectableActor(1, &joe);
         const auto& images = InterfaceSheets::verbImages();

@@ -6,6 +6,7 @@
 
 #include <EngineTestHost.h>
 #include <GlTestContext.h>
+#include <RoomBackdrop.h>
 #include <SpriteSheetFixture.h>
 
 #include <bkf/Image.h>
@@ -51,12 +52,7 @@ class SavegamePictureGl : public GlTest
 protected:
     SavegamePictureGl() : host(withBackdrop()), room(host.addRoom("Hall")), joe(host.addActor("Joe"))
     {
-        bk::RoomLayer& layer = *room.getLayer(0);
-        layer.setTexture("Backdrop.png");
-        layer.height = 720;
-        const SpriteSheetWriter sheet = backdrop();
-        for (const auto& frame : sheet.frames())
-            layer.tiles.push_back(bk::SpriteSheetItem{frame.name, frame.frame, frame.spriteSourceSize, frame.sourceSize});
+        setBackdrop(*room.getLayer(0), "Backdrop.png", backdrop());
         joe.setRoom(&room);
         engine().addSelectableActor(1, &joe);
         engine().setRoom(&room);

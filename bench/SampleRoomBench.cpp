@@ -1,0 +1,98 @@
+// The sample game's busiest room, the quay at dusk (the ferryman, a light, a looping sound, a room trigger
+// and a scaling), played for 10,000 updates with a frame drawn after every update. Reports the CPU time of
+// an update and of a frame's drawing as shares of the 17 ms step, the heap allocations of an update and of
+// a frame's drawing in steady state, and the draw calls of a frame. Needs a display (Xvfb) and the packed
+// sample game.
+
+#include "AllocationCounter.h"
+
+#include <EngineTestHost.h>
+#include <GlTestContext.h>
+
+#include <bkf/RenderTexture.h>
+#include <core/Engine.h>
+#include <world/Room.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using brelk::testing::EngineTestHost;
+
+/// CPU time of this process, in seconds.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void SampleQuayUpdateAndDraw(benchmark::State& state)
+{
+    brelk::testing::GlTestContext::ensure();
+    brelk::testing::EngineTestOptions options;
+    options.prelude = false;
+    const std::filesystem::path packs(BRELK_SAMPLE_PACK_DIR);
+    options.packs = {packs / "SampleGame.qzpack", packs / "SampleGame.qzpack2"};
+    EngineTestHost host(options);
+    bk::Engine& engine = host.engine();
+    engine.run();
+    if (!host.run("start(true)\nenterQuay(true)") || engine.getRoom() == nullptr ||
+        engine.getRoom()->getName() != "Quay")
+    {
+        state.SkipWithError(("the sample game does not reach the quay: " + host.scriptErrors()).c_str());
+        return;
+    }
+    host.input().mousePosition = {640, 300};
+    bkf::RenderTexture target({1280, 720});
+    // settle: the room entered, the sounds started, the buffers at their size
+    for (int i = 0; i < 200; ++i)
+    {
+        host.step();
+        engine.draw(target, false);
+    }
+
+    brelk::bench::AllocationCount count;
+    std::size_t updateAllocations = 0;
+    std::size_t drawAllocations = 0;
+    double updateSeconds = 0.0;
+    double drawSeconds = 0.0;
+    std::uint64_t drawCalls = 0;
+    std::size_t frames = 0;
+    for (auto _ : state)
+    {
+        count.reset();
+        double start = cpuSeconds();
+        host.step();
+        updateSeconds += cpuSeconds() - start;
+        updateAllocations += count.allocations();
+        count.reset();
+        start = cpuSeconds();
+        const std::uint64_t callsBefore = bkf::RenderTarget::getDrawCallCount();
+        target.clear(bkf::Colors::Black);
+        engine.draw(target, false);
+        target.display();
+        drawCalls += bkf::RenderTarget::getDrawCallCount() - callsBefore;
+        drawSeconds += cpuSeconds() - start;
+        drawAllocations += count.allocations();
+        ++frames;
+    }
+    const double n = static_cast<double>(frames == 0 ? 1 : frames);
+    state.counters["update_us"] = 1e6 * updateSeconds / n;
+    state.counters["draw_us"] = 1e6 * drawSeconds / n;
+    state.counters["update_plus_draw_percent_of_17ms"] = 100.0 * (updateSeconds + drawSeconds) / (n * 0.017);
+    state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / n;
+    state.counters["allocations_per_update"] = static_cast<double>(updateAllocations) / n;
+    state.counters["allocations_per_draw"] = static_cast<double>(drawAllocations) / n;
+}
+
+BENCHMARK(SampleQuayUpdateAndDraw)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
