@@ -44,18 +44,20 @@ inline void copySamplePacks(const fs::path& to)
 }
 
 /// The mouse as the events pushed through SDL leave it. SDL keeps its own mouse state only for events
-/// that come from the system, so the program reads this one while it is installed.
+/// that come from the system, so the program reads this one while it is installed. The display's own
+/// mouse and keys are shut out meanwhile: other tests share it, and a window of theirs opening over this
+/// one moves the pointer into it (a real event names its window; a pushed one names none).
 class PushedMouse
 {
 public:
     PushedMouse()
     {
-        SDL_AddEventWatch(&PushedMouse::watch, nullptr);
+        SDL_SetEventFilter(&PushedMouse::filter, nullptr);
         bkf::Mouse::setStateFunction(&PushedMouse::state);
     }
     ~PushedMouse()
     {
-        SDL_DelEventWatch(&PushedMouse::watch, nullptr);
+        SDL_SetEventFilter(nullptr, nullptr);
         bkf::Mouse::setStateFunction(nullptr);
     }
     PushedMouse(const PushedMouse&) = delete;
@@ -103,25 +105,34 @@ private:
         static State state;
         return state;
     }
-    static int watch(void*, SDL_Event* event)
+    static int filter(void*, SDL_Event* event)
     {
         State& s = current();
         switch (event->type)
         {
         case SDL_MOUSEMOTION:
+            if (event->motion.windowID != 0)
+                return 0;
             s.x = event->motion.x;
             s.y = event->motion.y;
-            break;
+            return 1;
         case SDL_MOUSEBUTTONDOWN:
-            s.buttons |= SDL_BUTTON(event->button.button);
-            break;
         case SDL_MOUSEBUTTONUP:
-            s.buttons &= ~SDL_BUTTON(event->button.button);
-            break;
+            if (event->button.windowID != 0)
+                return 0;
+            if (event->type == SDL_MOUSEBUTTONDOWN)
+                s.buttons |= SDL_BUTTON(event->button.button);
+            else
+                s.buttons &= ~SDL_BUTTON(event->button.button);
+            return 1;
+        case SDL_MOUSEWHEEL:
+            return event->wheel.windowID == 0 ? 1 : 0;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            return event->key.windowID == 0 ? 1 : 0;
         default:
-            break;
+            return 1;
         }
-        return 1;
     }
     static std::uint32_t state(int* x, int* y)
     {
