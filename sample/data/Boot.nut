@@ -16,6 +16,8 @@ createActor(wren)
 // the player's slot is there from the start, so a game loaded from the start screen finds it
 addSelectableActor(1, wren)
 actorCostume(wren, "WrenCostume")
+actorRenderOffset(wren, 0, ACTOR_RENDER_OFFSET_Y)
+actorTalkOffset(wren, 0, ACTOR_TALK_OFFSET_Y)
 actorTalkColors(wren, WREN_TALK_COLOR)
 actorWalkSpeed(wren, 40, 20)
 actorBlinkRate(wren, 2.0, 5.0)
@@ -32,6 +34,8 @@ odo <- {
 }
 createActor(odo)
 actorCostume(odo, "OdoCostume")
+actorRenderOffset(odo, ODO_RENDER_OFFSET_X, ACTOR_RENDER_OFFSET_Y)
+actorTalkOffset(odo, 0, ACTOR_TALK_OFFSET_Y)
 actorTalkColors(odo, ODO_TALK_COLOR)
 actorBlinkRate(odo, 3.0, 6.0)
 

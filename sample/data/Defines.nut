@@ -18,6 +18,16 @@ const WORKSHOP_SPAWN_Y = 30
 const QUAY_SPAWN_X = 60
 const QUAY_SPAWN_Y = 20
 
+// The costumes' frames are 48 pixels high with the feet at the bottom: each actor is drawn (and picked
+// by the mouse) half a frame above its position, and its lines show above its head.
+const ACTOR_RENDER_OFFSET_Y = 24
+const ACTOR_TALK_OFFSET_Y = 66
+// The ferryman's position is the spot where the player stands to talk to him (a walk to an actor ends
+// on its position); he is drawn a step to the right of it, facing her.
+const ODO_X = 180
+const ODO_Y = 35
+const ODO_RENDER_OFFSET_X = 35
+
 // Talk colours (0xRRGGBB)
 const WREN_TALK_COLOR = 0xB8F0A0
 const ODO_TALK_COLOR = 0xA0C8F8

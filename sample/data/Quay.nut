@@ -17,7 +17,7 @@ Quay <- {
         objectState(winch, g.winchOiled ? 2 : 0)
         objectState(gangway, g.winchOiled ? 1 : 0)
         loopSound(seaWaves, -1, 1.0)
-        actorAt(odo, Quay, 215, 35)
+        actorAt(odo, Quay, ODO_X, ODO_Y)
         actorFace(odo, FACE_LEFT)
         addTrigger(pierEnd, function() {
             if (!g.warnedAboutPlanks)

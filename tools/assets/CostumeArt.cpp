@@ -1,6 +1,10 @@
 // The two actors' costumes: body, head, mouth shapes and closed eyes for each facing, drawn as layers on
-// one frame size with the feet at the frame's centre (the engine centres the untrimmed frame on the actor's
-// position), and the costume source that lists the animations.
+// one frame size with the feet at the bottom of the frame, and the costume source that lists the animations.
+// The engine centres the untrimmed frame on the actor's position plus its render offset, and picks an
+// actor under the mouse with the frame's rectangle turned upside down about that centre: so the figure
+// fills its frame from top to bottom, and the scripts lift each actor by half the frame's height
+// (ACTOR_RENDER_OFFSET_Y in Defines.nut), which puts the feet on the position and the picking rectangle on
+// the figure.
 
 #include "assets/SampleArt.h"
 
@@ -16,9 +20,9 @@ namespace brelk::assets {
 namespace {
 
 constexpr int FrameW = 40;
-constexpr int FrameH = 100;
+constexpr int FrameH = 48;
 constexpr float FeetX = 20.0f;
-constexpr float FeetY = 50.0f;
+constexpr float FeetY = 48.0f;
 
 struct Look
 {

@@ -1,7 +1,7 @@
 // The sample game played through by the real program as a player would: from the start screen to a new
-// game, walking, picking up, opening the door, the room changes, using an item (the cutscene), the
-// ending, the options and quitting; the game saves itself on the quay. A second run loads
-// that savegame from the start screen and finds the game as it was. Screenshots of a few moments go to
+// game, walking, picking up, opening the door, the room changes, the dialog with the ferryman, using an
+// item (the cutscene), the ending, the options and quitting; the game saves itself on the quay. A second
+// run loads that savegame from the start screen and finds the game as it was. Screenshots of a few moments go to
 // the build folder for a person to look at; they are checked loosely.
 #include "SampleProgram.h"
 
@@ -14,11 +14,15 @@
 #include "dialogs/DialogConditionState.h"
 #include "dialogs/DialogManager.h"
 #include "dialogs/DialogPlayer.h"
+#include "dialogs/DialogSlot.h"
+#include "dialogs/DialogState.h"
 #include "menus/OptionsDialogImpl.h"
 #include "menus/QuitDialogImpl.h"
 #include "scripting/ScriptEngine.h"
 #include "services/GlobalBounds.h"
 #include "services/Locator.h"
+#include "services/PreferenceNames.h"
+#include "services/Preferences.h"
 #include "world/ResourceManager.h"
 #include "world/Actor.h"
 #include "world/Costume.h"
@@ -111,10 +115,14 @@ std::vector<glm::ivec2> aimPoints(const bk::Entity& target)
         const bkf::Rect<int> hotspot = anObject->getHotspot();
         return {windowPoint(anObject->getPosition() + glm::vec2(hotspot.min + hotspot.max) / 2.0f)};
     }
+    // where the actor is drawn: its position moved by its render offset, at its scale
+    const auto* anActor = dynamic_cast<const bk::Actor*>(&target);
+    const float scale = anActor != nullptr ? anActor->getScale() : 1.0f;
+    const glm::vec2 feet = target.getPosition() + glm::vec2(target.getRenderOffset().x, 0) * scale;
     std::vector<glm::ivec2> points;
-    for (float up = 24.0f; up <= 60.0f; up += 4.0f)
+    for (float up = 12.0f; up <= 60.0f; up += 4.0f)
         for (const float side : {0.0f, -4.0f, 4.0f})
-            points.push_back(windowPoint(target.getPosition() + glm::vec2(side, up)));
+            points.push_back(windowPoint(feet + glm::vec2(side, up)));
     return points;
 }
 
@@ -123,6 +131,46 @@ glm::ivec2 textPoint(const bk::Text& text)
 {
     const bkf::Rect<float> bounds = bk::getGlobalBounds(text);
     return glm::ivec2((bounds.min + bounds.max) / 2.0f);
+}
+
+/// The middle of the n-th offered dialog line (0 for the first), laid out as the dialog shows its lines:
+/// from the top of the choices down, each line two thirds of its height below the one before.
+glm::ivec2 dialogLinePoint(int n)
+{
+    const bk::DialogManager& dialogs = engine()->getDialogManager();
+    const bool retro = engine()->getPreferences().getUserPreference(bk::PreferenceNames::RetroFonts, false);
+    const bk::QZFont* font = engine()->getResourceManager().tryGetFont(retro ? "FontRetroSheet" : "FontModernSheet");
+    if (font == nullptr)
+        return {0, 0};
+    float top = bk::DialogManager::FirstLineTop;
+    int line = 0;
+    for (const bk::DialogSlot& slot : dialogs.getSlots())
+    {
+        if (slot.pStatement == nullptr)
+            continue;
+        const bk::Text text(L"\u25CF " + slot.text, *font, 0u);
+        const bkf::Rect<float> bounds = text.getLocalBounds();
+        if (line++ == n)
+            return {40, static_cast<int>(top + (bounds.min.y + bounds.max.y) / 2.0f)};
+        top += bounds.getHeight() * 2.0f / 3.0f;
+    }
+    return {0, 0};
+}
+
+/// Which of the dialog's choices (1 to 9) are offered now.
+std::vector<int> offeredChoices()
+{
+    std::vector<int> offered;
+    const auto& slots = engine()->getDialogManager().getSlots();
+    for (std::size_t k = 0; k < slots.size(); ++k)
+        if (slots[k].pStatement != nullptr)
+            offered.push_back(static_cast<int>(k) + 1);
+    return offered;
+}
+
+bool dialogWaits()
+{
+    return engine()->getDialogManager().getState() == bk::DialogState::WaitingForChoice;
 }
 
 /// A player made of steps, each repeated at every clock reading until it says it is done. A step that
@@ -360,6 +408,28 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .waitFor("the quay", [] { return roomName() == "Quay" && !engine()->inCutscene(); })
         .pause(30)
         .screenshot("sample-3-quay", &checkGameScreen)
+        // talking to the ferryman: the first line, then the dialog's choices by mouse
+        .click("Talk to", TalkToVerb)
+        .clickEntity("odo")
+        .waitFor("the dialog's choices", &dialogWaits)
+        .then("all four choices offered", [] {
+            EXPECT_EQ(offeredChoices(), (std::vector<int>{1, 2, 3, 4}));
+            return true;
+        })
+        .screenshot("sample-4-dialog")
+        .clickAt("the first choice", [] { return dialogLinePoint(0); })
+        .waitFor("Odo's answer, and the choices again", [] {
+            return dialogWaits() && scriptValue("g.metOdo") == "true";
+        })
+        .then("the once-only choices gone", [] {
+            // the first is taken once only, the third shown once only
+            EXPECT_EQ(offeredChoices(), (std::vector<int>{2, 4}));
+            return true;
+        })
+        .clickAt("goodbye", [] { return dialogLinePoint(1); })
+        .waitFor("the dialog's end", [] {
+            return engine()->getDialogManager().getState() == bk::DialogState::None && !engine()->inCutscene();
+        })
         // back to the workshop and again onto the quay, where the game saves itself
         .clickEntity("quayDoor")
         .waitFor("the workshop again", [] { return roomName() == "Workshop"; })
@@ -369,6 +439,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
             if (roomName() != "Quay" || !fs::exists("Savegame1.save"))
                 return false;
             statesAtTheSave = onceStates();
+            EXPECT_FALSE(statesAtTheSave.empty()) << "the dialog's once-only choices";
             return true;
         })
         // the oil can used on the winch: the cutscene
@@ -435,7 +506,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     EXPECT_NEAR(position.y, 20.0f, 15.0f);
     EXPECT_TRUE(holdsTheOilCan);
     // savegames keep booleans as integers
-    EXPECT_EQ(globals, "1,1,0,0");
+    EXPECT_EQ(globals, "1,1,1,0");
 }
 
 } // namespace
