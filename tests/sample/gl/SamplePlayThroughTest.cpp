@@ -1,8 +1,8 @@
 // The sample game played through by the real program as a player would: from the start screen to a new
-// game, walking, picking up, opening the door, the room changes, the dialog with the ferryman, using an
-// item (the cutscene), the ending, the options and quitting; the game saves itself on the quay. A second
-// run loads that savegame from the start screen and finds the game as it was. Screenshots of a few moments go to
-// the build folder for a person to look at; they are checked loosely.
+// game, walking, the debug tools, picking up, opening the door, the room changes, the dialog with the
+// ferryman, using an item (the cutscene), the ending, the options and quitting; the game saves itself on
+// the quay. A second run loads that savegame from the start screen and finds the game as it was.
+// Screenshots of a few moments go to the build folder for a person to look at; they are checked loosely.
 #include "SampleProgram.h"
 
 #include "ScopedWorkingDirectory.h"
@@ -35,6 +35,7 @@
 #include <bkf/RenderTexture.h>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <array>
@@ -380,6 +381,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     // ---- the first run: a new game played to the winch, then quit through the options
     Player first(shots);
     std::vector<bk::DialogConditionState> statesAtTheSave;
+    int debugWindows = 0;
     first.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .pause(60)
         .screenshot("sample-1-start-screen",
@@ -391,6 +393,23 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .clickAt("the floor", [] { return windowPoint({200.0f, 30.0f}); })
         .waitFor("walked", [] { return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f; })
         .screenshot("sample-2-workshop", &checkGameScreen)
+        // the debug tools, opened and closed with their key (the debug UI's windows counted)
+        .then("the debug UI's windows", [&debugWindows] {
+            debugWindows = ImGui::GetIO().MetricsActiveWindows;
+            return true;
+        })
+        .key(SDLK_d, KMOD_LCTRL)
+        .pause(10)
+        .then("the debug tools shown", [&debugWindows] {
+            EXPECT_GT(ImGui::GetIO().MetricsActiveWindows, debugWindows);
+            return true;
+        })
+        .key(SDLK_d, KMOD_LCTRL)
+        .pause(10)
+        .then("the debug tools hidden", [&debugWindows] {
+            EXPECT_EQ(ImGui::GetIO().MetricsActiveWindows, debugWindows);
+            return true;
+        })
         // picking up the oil can
         .click("Pick up", PickUpVerb)
         .clickEntity("oilcan")
