@@ -28,6 +28,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace brelk::testing {
@@ -494,6 +495,9 @@ TEST_F(SaveGameTest, SavedReferencesComeBackAsTablesOrNull)
     EXPECT_EQ(host.eval("::_probe.a + \",\" + ::_probe.b"), "1,2.5");
 }
 
+// the menus list the slots without an engine at hand
+static_assert(std::is_same_v<decltype(&bk::Engine::getSlotSavegames), void (*)(std::vector<bk::SavegameSlot>&)>);
+
 TEST(SavegameSlots, NineSummariesAreAppendedAndDamagedFilesGiveZeros)
 {
     EngineTestHost host(slotTexts());
@@ -504,7 +508,7 @@ TEST(SavegameSlots, NineSummariesAreAppendedAndDamagedFilesGiveZeros)
     writeBytes(host.folder() / "Savegame6.save", "damaged");
 
     std::vector<bk::SavegameSlot> slots(2);
-    host.engine().getSlotSavegames(slots);
+    bk::Engine::getSlotSavegames(slots);
     ASSERT_EQ(slots.size(), 11u);
     for (int n = 1; n <= 9; ++n)
     {
