@@ -148,8 +148,8 @@ void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
 
 void Engine::Impl::SaveGameSystem::readSlot(const bkf::QZPackValue& tree, SavegameSlot& record)
 {
-    record.easyMode = readBool(tree["easy_mode"]);
-    record.savetime = static_cast<std::time_t>(readInt(tree["savetime"]));
+    record.easyMode = readBool(tree["easy_mode"], "\"easy_mode\"");
+    record.savetime = static_cast<std::time_t>(readInt(tree["savetime"], "\"savetime\""));
     // a play time out of range reads as none
     record.gameTime = readGameTime(tree).value_or(bkf::TimeSpan());
 }

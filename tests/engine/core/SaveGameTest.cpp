@@ -6,6 +6,7 @@
 #include <core/Callback.h>
 #include <core/Engine.h>
 #include <core/EngineImpl.h>
+#include <core/InputStateFlags.h>
 #include <core/SaveGameSystem.h>
 #include <dialogs/DialogManager.h>
 #include <dialogs/DialogPlayer.h>
@@ -300,6 +301,7 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
     joe.getCostume().setFacing(bk::Facing::LEFT);
     joe.pickupObject(&coin);
     const QZPackValue good = tree();
+    const int allInputOn = bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_ON;
     struct Case
     {
         const char* what;
@@ -337,6 +339,14 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
          "there is no room 'Nowhere'", [&] { return joe.getRoom() == &attic; }},
         {"an actor in no room", [](QZPackValue& t) { t["actors"]["Joe"]["_roomKey"] = QZPackValue(); },
          "there is no room 'Void'", [&] { return joe.getRoom() == &attic; }},
+        {"an input state beyond an int", [](QZPackValue& t) { t["inputState"] = 1e300; }, "\"inputState\" is",
+         [&] { return engine.getInputState() == allInputOn; }},
+        {"an object state that is no number", [](QZPackValue& t) { t["objects"]["Key"]["_state"] = std::nan(""); },
+         "\"_state\" is nan", [&] { return key.getState() == 0; }},
+        {"an object state beyond an int", [](QZPackValue& t) { t["objects"]["Key"]["_state"] = 1e10; },
+         "\"_state\" is", [&] { return key.getState() == 0; }},
+        {"a build below an int", [](QZPackValue& t) { t["savebuild"] = -1e12; }, "\"savebuild\" is",
+         [&] { return host.eval("::SAVEBUILD") == "0"; }},
         {"a callback time that is no number",
          [](QZPackValue& t) {
              QZPackValue callback;
@@ -365,6 +375,8 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
         joe.setCostume("JoeCostume", "");
         joe.getCostume().lockFacing(bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK);
         ann.pickupObject(&key);
+        key.setStateAnimIndex(3);
+        engine.setInputState(allInputOn);
         engine.getImpl().clearCallbacks();
         dialogs().setStates({});
         calls();
