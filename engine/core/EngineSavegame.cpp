@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
-#include <cwctype>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -38,8 +37,8 @@ std::filesystem::path pendingThumbnail(const std::filesystem::path& thumbnail)
     return pending;
 }
 
-/// Whether a text of the game's text table is safe as a format for `count` int arguments: only integer
-/// conversions (with flags, width and precision, no '*'), at most `count` of them, and "%%".
+/// Whether a text of the game's text table is safe as a format for `count` int arguments: "%d" and "%i"
+/// (no flags, width or precision), at most `count` of them, and "%%"; any other '%' makes it none.
 bool isIntegerFormat(const std::wstring& format, int count)
 {
     int conversions = 0;
@@ -50,11 +49,7 @@ bool isIntegerFormat(const std::wstring& format, int count)
         ++i;
         if (i < format.size() && format[i] == L'%')
             continue;
-        while (i < format.size() && std::wcschr(L"-+ #0", format[i]) != nullptr)
-            ++i;
-        while (i < format.size() && (std::iswdigit(format[i]) != 0 || format[i] == L'.'))
-            ++i;
-        if (i >= format.size() || std::wcschr(L"diuoxX", format[i]) == nullptr)
+        if (i >= format.size() || (format[i] != L'd' && format[i] != L'i'))
             return false;
         if (++conversions > count)
             return false;

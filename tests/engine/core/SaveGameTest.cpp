@@ -564,5 +564,26 @@ TEST(SavegameSlots, ATextThatIsNoSafeFormatIsShownAsItStands)
     EXPECT_EQ(slot.getGameTimeString(), L"%d h %d m %d");
 }
 
+TEST(SavegameSlots, OnlyPlainIntegerConversionsFormatAPlayTimeText)
+{
+    EngineTestOptions options;
+    options.texts = {{99945, "%5d minute"},        {99946, "%i%% of an hour"},  {99947, "%x hour %d min"},
+                     {99948, "%d hour %.2i mins"}, {99949, "%u hours %-d min"}, {99950, "%i hours %d mins"}};
+    EngineTestHost host(options);
+    struct Case
+    {
+        int minutes;
+        std::wstring text;
+    };
+    const Case cases[] = {{1, L"%5d minute"},         {30, L"30% of an hour"},    {60, L"%x hour %d min"},
+                          {62, L"%d hour %.2i mins"}, {120, L"%u hours %-d min"}, {125, L"2 hours 5 mins"}};
+    for (const Case& c : cases)
+    {
+        bk::SavegameSlot slot;
+        slot.gameTime = bkf::TimeSpan::seconds(static_cast<float>(c.minutes) * 60.0f);
+        EXPECT_EQ(slot.getGameTimeString(), c.text) << c.minutes;
+    }
+}
+
 } // namespace
 } // namespace brelk::testing
