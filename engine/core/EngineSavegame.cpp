@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace bk {
 namespace {
@@ -28,6 +29,8 @@ namespace {
 constexpr int SlotCount = 9;
 /// The formatted texts hold at most this many wide characters, the terminator included.
 constexpr std::size_t TextBufferSize = 120;
+/// The largest buffer tried for a save-time text before it counts as empty.
+constexpr std::size_t MaxTimeTextSize = 1 << 16;
 
 /// The thumbnail is drawn here first, and takes its place only once the savegame is written.
 std::filesystem::path pendingThumbnail(const std::filesystem::path& thumbnail)
@@ -156,9 +159,13 @@ std::wstring SavegameSlot::getSaveTimeString() const
     if (localtime_r(&time, &local) == nullptr)
         return {};
     const std::wstring format = Engine::getText(99944);
-    wchar_t buffer[TextBufferSize] = {};
-    const std::size_t length = std::wcsftime(buffer, TextBufferSize, format.c_str(), &local);
-    return std::wstring(buffer, length);
+    // wcsftime writes nothing when the text does not fit: a larger buffer, then the text is cut
+    std::vector<wchar_t> buffer(TextBufferSize);
+    std::size_t length = 0;
+    while ((length = std::wcsftime(buffer.data(), buffer.size(), format.c_str(), &local)) == 0 &&
+           !format.empty() && buffer.size() < MaxTimeTextSize)
+        buffer.resize(buffer.size() * 2);
+    return std::wstring(buffer.data(), std::min(length, TextBufferSize - 1));
 }
 
 std::wstring SavegameSlot::getGameTimeString() const

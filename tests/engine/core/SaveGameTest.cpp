@@ -22,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -583,6 +585,31 @@ TEST(SavegameSlots, OnlyPlainIntegerConversionsFormatAPlayTimeText)
         slot.gameTime = bkf::TimeSpan::seconds(static_cast<float>(c.minutes) * 60.0f);
         EXPECT_EQ(slot.getGameTimeString(), c.text) << c.minutes;
     }
+}
+
+TEST(SavegameSlots, TheSaveTimeTextIsCutAt119CharactersAndEmptyWithoutALocalTime)
+{
+    EngineTestOptions options;
+    options.texts = {{99944, std::string(117, 'x') + "%Y"}};
+    EngineTestHost host(options);
+    bk::SavegameSlot slot;
+    slot.savetime = 400000000; // 1982, whatever the time zone
+    EXPECT_EQ(slot.getSaveTimeString(), std::wstring(117, L'x') + L"19");
+    slot.savetime = std::numeric_limits<std::time_t>::max();
+    EXPECT_EQ(slot.getSaveTimeString(), L"");
+}
+
+TEST(SavegameSlots, TheSaveTimeTextFollowsTheTextTable)
+{
+    EngineTestHost host(slotTexts());
+    bk::SavegameSlot slot;
+    slot.savetime = 400000000;
+    std::tm local{};
+    ASSERT_NE(localtime_r(&slot.savetime, &local), nullptr);
+    char expected[32] = {};
+    std::strftime(expected, sizeof expected, "%Y-%m-%d", &local);
+    const std::string text(expected);
+    EXPECT_EQ(slot.getSaveTimeString(), std::wstring(text.begin(), text.end()));
 }
 
 } // namespace
