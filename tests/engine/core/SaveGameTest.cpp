@@ -445,6 +445,51 @@ TEST_F(SaveGameTest, CostumesFacingsAndOnceStatesComeBack)
                                                          {Mode::Once, "Joe", "Talk2", 15}}));
 }
 
+TEST_F(SaveGameTest, InputStateAndActorSlotsComeBack)
+{
+    using Selectable = bk::ActorSlotSelectableMode;
+    struct Case
+    {
+        Selectable mode;
+        int input;
+        bool joeSelectable;
+        bool annSelectable;
+    };
+    const Case cases[] = {
+        {Selectable::Off, bk::UI_INPUT_OFF | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_OFF | bk::UI_CURSOR_ON, false, true},
+        {Selectable::On, bk::UI_INPUT_ON | bk::UI_VERBS_OFF | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_OFF, true, false},
+        {Selectable::TemporaryUnselectable, bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_ON,
+         true, true},
+        {Selectable::On | Selectable::TemporaryUnselectable,
+         bk::UI_INPUT_OFF | bk::UI_VERBS_OFF | bk::UI_HUDOBJECTS_OFF | bk::UI_CURSOR_OFF, false, false},
+    };
+    const auto& slots = engine.getImpl().actorsIconSlots;
+    for (const Case& c : cases)
+    {
+        const int n = static_cast<int>(&c - cases);
+        engine.setActorSlotSelectable(c.mode);
+        engine.setInputState(c.input);
+        engine.actorSlotSelectable(&joe, c.joeSelectable);
+        engine.actorSlotSelectable(&ann, c.annSelectable);
+        ASSERT_TRUE(bk::SavegameManager::saveGame(host.folder() / "Slots.save", tree()));
+
+        // everything the other way
+        engine.setActorSlotSelectable(c.mode == Selectable::Off ? Selectable::On : Selectable::Off);
+        engine.setInputState(((c.input & 0x55) << 1) | ((c.input & 0xAA) >> 1));
+        engine.actorSlotSelectable(&joe, !c.joeSelectable);
+        engine.actorSlotSelectable(&ann, !c.annSelectable);
+
+        const QZPackValue saved = bk::SavegameManager::loadGame(host.folder() / "Slots.save");
+        ASSERT_TRUE(SaveGameSystem(engine.getImpl()).loadGame(saved));
+        EXPECT_EQ(engine.getActorSlotSelectable(), c.mode) << n;
+        EXPECT_EQ(engine.getInputState(), c.input) << n;
+        EXPECT_EQ(slots[0].selectable, c.joeSelectable) << n;
+        EXPECT_EQ(slots[1].selectable, c.annSelectable) << n;
+        EXPECT_EQ(slots[0].pActor, &joe) << n;
+        EXPECT_EQ(slots[1].pActor, &ann) << n;
+    }
+}
+
 TEST_F(SaveGameTest, InventoriesAreEmptiedBeforeAnyIsRefilled)
 {
     joe.pickupObject(&coin);
