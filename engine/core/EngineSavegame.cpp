@@ -90,7 +90,7 @@ void Engine::saveGame(int slot)
     Impl::SaveGameSystem system(*m_pImpl);
     const bool saved = system.saveGame(path);
     // the picture and the savegame change together: a failed save keeps the old picture
-    if (saved && std::filesystem::exists(pending, error))
+    if (saved && std::filesystem::is_regular_file(pending, error))
     {
         std::filesystem::rename(pending, thumbnail, error);
         if (error)
@@ -111,7 +111,12 @@ void Engine::Impl::captureScreen(const std::string& file) const
     bkf::RenderTexture texture({320, 180});
     engine.draw(texture, true);
     texture.display();
-    texture.captureFramebuffer(texture.getHandle()).saveToFile(file);
+    // flushed like every file the engine writes; the save renames it into place
+    const std::string png = texture.captureFramebuffer(texture.getHandle()).encodePng();
+    if (png.empty())
+        logError("Cannot encode the savegame picture {}", file);
+    else
+        (void)writeFileAtomically(file, png); // a failure is logged
 }
 
 void Engine::loadGame(int slot)
