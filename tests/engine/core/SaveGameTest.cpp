@@ -580,23 +580,29 @@ TEST(SavegameSlots, NineSummariesAreAppendedAndDamagedFilesGiveZeros)
     }
 }
 
-TEST(SavegameSlots, PlayTimeTextsFollowTheMinutesAndHours)
+/// A play time in whole minutes and the text a slot shows for it.
+struct PlayTime
 {
-    EngineTestHost host(slotTexts());
-    struct Case
-    {
-        int minutes;
-        std::wstring text;
-    };
-    const Case cases[] = {{0, L"0 minute"},       {1, L"1 minute"},       {59, L"59 minutes"},
-                          {60, L"1 hour 0 min"},   {61, L"1 hour 1 min"},  {62, L"1 hour 2 mins"},
-                          {120, L"2 hours 0 min"}, {125, L"2 hours 5 mins"}};
-    for (const Case& c : cases)
+    int minutes;
+    std::wstring text;
+};
+
+void expectPlayTimeTexts(const std::vector<PlayTime>& cases)
+{
+    for (const PlayTime& c : cases)
     {
         bk::SavegameSlot slot;
         slot.gameTime = bkf::TimeSpan::seconds(static_cast<float>(c.minutes) * 60.0f);
         EXPECT_EQ(slot.getGameTimeString(), c.text) << c.minutes;
     }
+}
+
+TEST(SavegameSlots, PlayTimeTextsFollowTheMinutesAndHours)
+{
+    EngineTestHost host(slotTexts());
+    expectPlayTimeTexts({{0, L"0 minute"},       {1, L"1 minute"},       {59, L"59 minutes"},
+                         {60, L"1 hour 0 min"},   {61, L"1 hour 1 min"},  {62, L"1 hour 2 mins"},
+                         {120, L"2 hours 0 min"}, {125, L"2 hours 5 mins"}});
 }
 
 TEST(SavegameSlots, ATextThatIsNoSafeFormatIsShownAsItStands)
@@ -617,19 +623,8 @@ TEST(SavegameSlots, OnlyPlainIntegerConversionsFormatAPlayTimeText)
     options.texts = {{99945, "%5d minute"},        {99946, "%i%% of an hour"},  {99947, "%x hour %d min"},
                      {99948, "%d hour %.2i mins"}, {99949, "%u hours %-d min"}, {99950, "%i hours %d mins"}};
     EngineTestHost host(options);
-    struct Case
-    {
-        int minutes;
-        std::wstring text;
-    };
-    const Case cases[] = {{1, L"%5d minute"},         {30, L"30% of an hour"},    {60, L"%x hour %d min"},
-                          {62, L"%d hour %.2i mins"}, {120, L"%u hours %-d min"}, {125, L"2 hours 5 mins"}};
-    for (const Case& c : cases)
-    {
-        bk::SavegameSlot slot;
-        slot.gameTime = bkf::TimeSpan::seconds(static_cast<float>(c.minutes) * 60.0f);
-        EXPECT_EQ(slot.getGameTimeString(), c.text) << c.minutes;
-    }
+    expectPlayTimeTexts({{1, L"%5d minute"},         {30, L"30% of an hour"},    {60, L"%x hour %d min"},
+                         {62, L"%d hour %.2i mins"}, {120, L"%u hours %-d min"}, {125, L"2 hours 5 mins"}});
 }
 
 TEST(SavegameSlots, TheSaveTimeTextIsCutAt119CharactersAndEmptyWithoutALocalTime)
