@@ -22,6 +22,9 @@
 #include "services/GlobalBounds.h"
 #include "services/Locator.h"
 #include "services/PreferenceNames.h"
+#include "services/SoundDefinition.h"
+#include "services/SoundId.h"
+#include "services/SoundManager.h"
 #include "services/Preferences.h"
 #include "world/ResourceManager.h"
 #include "world/Actor.h"
@@ -101,6 +104,23 @@ std::string roomName()
 }
 
 /// Where a room position shows in the window.
+/// Whether one of the player's footsteps is playing (her walk's sound trigger).
+bool footstepPlaying()
+{
+    const auto* sounds = bk::Locator<bk::SoundManager>::get();
+    if (sounds == nullptr)
+        return false;
+    for (const auto& sound : sounds->getSlots())
+    {
+        if (!sound || !sound->getSoundDefinition())
+            continue;
+        const std::string& path = sound->getSoundDefinition()->getPath();
+        if (path == "Footstep1.ogg" || path == "Footstep2.ogg")
+            return true;
+    }
+    return false;
+}
+
 glm::ivec2 windowPoint(const glm::vec2& roomPosition)
 {
     const glm::vec2 screen = engine()->getImpl().roomToScreen(roomPosition);
@@ -382,6 +402,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     Player first(shots);
     std::vector<bk::DialogConditionState> statesAtTheSave;
     int debugWindows = 0;
+    bool footsteps = false;
     first.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .pause(60)
         .screenshot("sample-1-start-screen",
@@ -391,7 +412,11 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .pause(200) // the first remark is said
         // walking: a click on the floor
         .clickAt("the floor", [] { return windowPoint({200.0f, 30.0f}); })
-        .waitFor("walked", [] { return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f; })
+        .waitFor("walked",
+                 [&footsteps] {
+                     footsteps = footsteps || footstepPlaying();
+                     return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f;
+                 })
         .screenshot("sample-2-workshop", &checkGameScreen)
         // the debug tools, opened and closed with their key (the debug UI's windows counted)
         .then("the debug UI's windows", [&debugWindows] {
@@ -490,6 +515,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     EXPECT_TRUE(run.boxes.empty()) << run.boxes.front();
     ASSERT_EQ(first.unfinished(), "not reached: the end") << "the program should have quit from the options\n"
                                                            << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+    EXPECT_TRUE(footsteps) << "the player's footsteps while she walks";
     ASSERT_TRUE(fs::exists(folder.path() / "Savegame1.save"));
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 
