@@ -547,6 +547,13 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .waitFor("saved, and back in the game", [] {
             return fs::exists(slotFile(PlayersSlot)) && engine()->getState() == bk::EngineState::Game;
         })
+        .pause(10)
+        .then("the player stays where she saved", [&positionAtTheSave] {
+            // the click that chose the slot belongs to the menu
+            EXPECT_FALSE(actor("wren")->isWalking());
+            EXPECT_EQ(actor("wren")->getPosition(), positionAtTheSave);
+            return true;
+        })
         // the oil can used on the winch: the cutscene
         .click("Use", UseVerb)
         .clickAt("the oil can", [] { return glm::ivec2(engine()->getInventory().getPosition(object("oilcan"))); })
@@ -602,13 +609,14 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .waitFor("the quay", [&position] {
             if (roomName() != "Quay" || engine()->getState() != bk::EngineState::Game)
                 return false;
-            // where the load put the actor (the click that chose the slot walks it on from there: a step
-            // of that walk may already be taken)
             position = actor("wren")->getPosition();
             return true;
         })
         .pause(10)
         .then("look around", [&] {
+            // the click that chose the slot belongs to the menu: the player does not walk off
+            EXPECT_FALSE(actor("wren")->isWalking());
+            EXPECT_EQ(actor("wren")->getPosition(), position);
             statesLoaded = onceStates();
             const auto& held = actor("wren")->getObjects();
             holdsTheOilCan = std::find(held.begin(), held.end(), object("oilcan")) != held.end();
