@@ -1,8 +1,9 @@
 // The sample game's busiest room, the quay at dusk (the ferryman, a light, a looping sound, a room trigger
 // and a scaling), played for 10,000 updates with a frame drawn after every update. Reports the CPU time of
-// an update and of a frame's drawing as shares of the 17 ms step, the heap allocations of an update and of
-// a frame's drawing in steady state, and the draw calls of a frame. Needs a display (Xvfb) and the packed
-// sample game.
+// an update and of a frame's drawing (the engine's own thread; for the drawing also the whole process,
+// which includes the software renderer's threads) against the 17 ms step, the heap allocations of an
+// update and of a frame's drawing in steady state, and the draw calls of a frame. Needs a display (Xvfb)
+// and the packed sample game.
 
 #include "AllocationCounter.h"
 
@@ -11,6 +12,7 @@
 
 #include <bkf/RenderTexture.h>
 #include <core/Engine.h>
+#include <core/EngineImpl.h>
 #include <world/Room.h>
 
 #include <benchmark/benchmark.h>
@@ -24,11 +26,12 @@ namespace {
 
 using brelk::testing::EngineTestHost;
 
-/// CPU time of this process, in seconds.
-double cpuSeconds()
+/// CPU time of a clock, in seconds: this thread's (the engine's own work) or the whole process's (which
+/// includes the software renderer's threads).
+double cpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -42,7 +45,9 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
     EngineTestHost host(options);
     bk::Engine& engine = host.engine();
     engine.run();
-    if (!host.run("start(true)\nenterQuay(true)") || engine.getRoom() == nullptr ||
+    // a new game, as the start screen's button starts it, then straight to the quay
+    engine.getImpl().onNewGame();
+    if (!host.run("enterQuay(true)") || engine.getRoom() == nullptr ||
         engine.getRoom()->getName() != "Quay")
     {
         state.SkipWithError(("the sample game does not reach the quay: " + host.scriptErrors()).c_str());
@@ -62,6 +67,7 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
     std::size_t drawAllocations = 0;
     double updateSeconds = 0.0;
     double drawSeconds = 0.0;
+    double drawAllThreadsSeconds = 0.0;
     std::uint64_t drawCalls = 0;
     std::size_t frames = 0;
     for (auto _ : state)
@@ -73,18 +79,21 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
         updateAllocations += count.allocations();
         count.reset();
         start = cpuSeconds();
+        const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const std::uint64_t callsBefore = bkf::RenderTarget::getDrawCallCount();
         target.clear(bkf::Colors::Black);
         engine.draw(target, false);
         target.display();
         drawCalls += bkf::RenderTarget::getDrawCallCount() - callsBefore;
         drawSeconds += cpuSeconds() - start;
+        drawAllThreadsSeconds += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
         drawAllocations += count.allocations();
         ++frames;
     }
     const double n = static_cast<double>(frames == 0 ? 1 : frames);
     state.counters["update_us"] = 1e6 * updateSeconds / n;
     state.counters["draw_us"] = 1e6 * drawSeconds / n;
+    state.counters["draw_all_threads_us"] = 1e6 * drawAllThreadsSeconds / n;
     state.counters["update_plus_draw_percent_of_17ms"] = 100.0 * (updateSeconds + drawSeconds) / (n * 0.017);
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / n;
     state.counters["allocations_per_update"] = static_cast<double>(updateAllocations) / n;

@@ -121,7 +121,7 @@ void ListTheNineSlots(benchmark::State& state)
     const int watcher = inotify_init1(IN_NONBLOCK);
     inotify_add_watch(watcher, game.host.folder().c_str(), IN_OPEN);
     std::vector<bk::SavegameSlot> slots;
-    game.host.engine().getSlotSavegames(slots);
+    bk::Engine::getSlotSavegames(slots);
     int opens = 0;
     alignas(inotify_event) char buffer[64 * 1024];
     for (ssize_t length = 0; (length = read(watcher, buffer, sizeof buffer)) > 0;)
@@ -138,7 +138,7 @@ void ListTheNineSlots(benchmark::State& state)
     state.counters["opens_per_existing_file"] = static_cast<double>(opens) / 9.0;
     measure(state, [&] {
         slots.clear();
-        game.host.engine().getSlotSavegames(slots);
+        bk::Engine::getSlotSavegames(slots);
         benchmark::DoNotOptimize(slots.data());
     });
 }

@@ -100,8 +100,8 @@ public:
     void allowSaveGames(bool allow);
     void saveGame(int slot);
     void loadGame(int slot);
-    /// Appends the records of slots 1 to 9.
-    void getSlotSavegames(std::vector<SavegameSlot>& slots);
+    /// Appends the records of slots 1 to 9 (read through the services; no engine needed).
+    static void getSlotSavegames(std::vector<SavegameSlot>& slots);
 
     void keyDown(const Input& key);
     void keyUp(const Input& key);

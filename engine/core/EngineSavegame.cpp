@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
-#include <cwctype>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace bk {
 namespace {
@@ -29,6 +29,8 @@ namespace {
 constexpr int SlotCount = 9;
 /// The formatted texts hold at most this many wide characters, the terminator included.
 constexpr std::size_t TextBufferSize = 120;
+/// The largest buffer tried for a save-time text before it counts as empty.
+constexpr std::size_t MaxTimeTextSize = 1 << 16;
 
 /// The thumbnail is drawn here first, and takes its place only once the savegame is written.
 std::filesystem::path pendingThumbnail(const std::filesystem::path& thumbnail)
@@ -38,8 +40,8 @@ std::filesystem::path pendingThumbnail(const std::filesystem::path& thumbnail)
     return pending;
 }
 
-/// Whether a text of the game's text table is safe as a format for `count` int arguments: only integer
-/// conversions (with flags, width and precision, no '*'), at most `count` of them, and "%%".
+/// Whether a text of the game's text table is safe as a format for `count` int arguments: "%d" and "%i"
+/// (no flags, width or precision), at most `count` of them, and "%%"; any other '%' makes it none.
 bool isIntegerFormat(const std::wstring& format, int count)
 {
     int conversions = 0;
@@ -50,11 +52,7 @@ bool isIntegerFormat(const std::wstring& format, int count)
         ++i;
         if (i < format.size() && format[i] == L'%')
             continue;
-        while (i < format.size() && std::wcschr(L"-+ #0", format[i]) != nullptr)
-            ++i;
-        while (i < format.size() && (std::iswdigit(format[i]) != 0 || format[i] == L'.'))
-            ++i;
-        if (i >= format.size() || std::wcschr(L"diuoxX", format[i]) == nullptr)
+        if (i >= format.size() || (format[i] != L'd' && format[i] != L'i'))
             return false;
         if (++conversions > count)
             return false;
@@ -92,7 +90,7 @@ void Engine::saveGame(int slot)
     Impl::SaveGameSystem system(*m_pImpl);
     const bool saved = system.saveGame(path);
     // the picture and the savegame change together: a failed save keeps the old picture
-    if (saved && std::filesystem::exists(pending, error))
+    if (saved && std::filesystem::is_regular_file(pending, error))
     {
         std::filesystem::rename(pending, thumbnail, error);
         if (error)
@@ -113,7 +111,12 @@ void Engine::Impl::captureScreen(const std::string& file) const
     bkf::RenderTexture texture({320, 180});
     engine.draw(texture, true);
     texture.display();
-    texture.captureFramebuffer(texture.getHandle()).saveToFile(file);
+    // flushed like every file the engine writes; the save renames it into place
+    const std::string png = texture.captureFramebuffer(texture.getHandle()).encodePng();
+    if (png.empty())
+        logError("Cannot encode the savegame picture {}", file);
+    else
+        (void)writeFileAtomically(file, png); // a failure is logged
 }
 
 void Engine::loadGame(int slot)
@@ -148,8 +151,8 @@ void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
 
 void Engine::Impl::SaveGameSystem::readSlot(const bkf::QZPackValue& tree, SavegameSlot& record)
 {
-    record.easyMode = readBool(tree["easy_mode"]);
-    record.savetime = static_cast<std::time_t>(readInt(tree["savetime"]));
+    record.easyMode = readBool(tree["easy_mode"], "\"easy_mode\"");
+    record.savetime = static_cast<std::time_t>(readInt(tree["savetime"], "\"savetime\""));
     // a play time out of range reads as none
     record.gameTime = readGameTime(tree).value_or(bkf::TimeSpan());
 }
@@ -161,9 +164,13 @@ std::wstring SavegameSlot::getSaveTimeString() const
     if (localtime_r(&time, &local) == nullptr)
         return {};
     const std::wstring format = Engine::getText(99944);
-    wchar_t buffer[TextBufferSize] = {};
-    const std::size_t length = std::wcsftime(buffer, TextBufferSize, format.c_str(), &local);
-    return std::wstring(buffer, length);
+    // wcsftime writes nothing when the text does not fit: a larger buffer, then the text is cut
+    std::vector<wchar_t> buffer(TextBufferSize);
+    std::size_t length = 0;
+    while ((length = std::wcsftime(buffer.data(), buffer.size(), format.c_str(), &local)) == 0 &&
+           !format.empty() && buffer.size() < MaxTimeTextSize)
+        buffer.resize(buffer.size() * 2);
+    return std::wstring(buffer.data(), std::min(length, TextBufferSize - 1));
 }
 
 std::wstring SavegameSlot::getGameTimeString() const

@@ -84,6 +84,7 @@ void Engine::update(const bkf::TimeSpan& step)
     const bkf::TimeSpan elapsed = impl.scaleStep(step);
     impl.stopThreads();
     impl.updateMousePosition();
+    const EngineState stateBefore = impl.state;
 
     switch (impl.state)
     {
@@ -117,6 +118,13 @@ void Engine::update(const bkf::TimeSpan& step)
     impl.talkingState.update(elapsed);
     ++impl.frameCounter;
     impl.updateMouseButtons(elapsed);
+    if (stateBefore != impl.state &&
+        (stateBefore == EngineState::Options || stateBefore == EngineState::StartScreen))
+    {
+        // the release that chose a menu entry and closed the menu is no click in the game
+        impl.leftClick = false;
+        impl.rightClick = false;
+    }
     impl.time += elapsed;
     impl.noOverrideElapsed += elapsed;
     impl.camera.update(elapsed);

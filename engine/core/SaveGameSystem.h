@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bk {
 
@@ -93,11 +94,15 @@ public:
 
     // ---- reading saved values
 
-    /// An integer as it is, a double truncated toward zero (saturated), anything else 0.
-    [[nodiscard]] static int readInt(const bkf::QZPackValue& value) { return value.getInt(); }
+    /// An integer as it is, a double truncated toward zero, anything else 0. A double that is NaN or
+    /// whose truncation is no int reads as 0, with a warning naming `name`.
+    [[nodiscard]] static int readInt(const bkf::QZPackValue& value, std::string_view name = "a number");
     /// A double narrowed to float or an integer; anything else 0.
     [[nodiscard]] static float readFloat(const bkf::QZPackValue& value);
-    [[nodiscard]] static bool readBool(const bkf::QZPackValue& value) { return readInt(value) != 0; }
+    [[nodiscard]] static bool readBool(const bkf::QZPackValue& value, std::string_view name = "a flag")
+    {
+        return readInt(value, name) != 0;
+    }
     /// The game time of a tree ("gameTime" in seconds, to the nearest millisecond); nothing when it is
     /// out of range.
     [[nodiscard]] static std::optional<bkf::TimeSpan> readGameTime(const bkf::QZPackValue& tree);

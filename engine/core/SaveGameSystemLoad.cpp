@@ -20,6 +20,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace bk {
 namespace {
@@ -55,6 +56,21 @@ bool rootTable(HSQUIRRELVM v, const std::string& name, HSQOBJECT& table)
 
 } // namespace
 
+int Engine::Impl::SaveGameSystem::readInt(const bkf::QZPackValue& value, std::string_view name)
+{
+    if (value.isDouble())
+    {
+        // truncated toward zero, the values strictly between these two are ints; NaN is none of them
+        const double number = value.getDouble();
+        if (!(number > -2147483649.0 && number < 2147483648.0))
+        {
+            logWarn("load: {} is {}, no integer, and reads as 0", name, number);
+            return 0;
+        }
+    }
+    return value.getInt();
+}
+
 float Engine::Impl::SaveGameSystem::readFloat(const bkf::QZPackValue& value)
 {
     return static_cast<float>(value.getDouble());
@@ -74,7 +90,7 @@ std::optional<bkf::TimeSpan> Engine::Impl::SaveGameSystem::readGameTime(const bk
 
 bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
 {
-    const int version = readInt(tree["version"]);
+    const int version = readInt(tree["version"], "\"version\"");
     if (version != Version || !tree.isHash())
     {
         logWarn("Cannot load savegame version {}", version);
@@ -110,7 +126,7 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
             logWarn("load: the game time is out of range and starts again at 0");
             m_impl.time = bkf::TimeSpan();
         }
-        m_impl.engine.setInputState(readInt(tree["inputState"]));
+        m_impl.engine.setInputState(readInt(tree["inputState"], "\"inputState\""));
 
         const bkf::QZPackValue objects = tree["objects"];
         for (const auto& member : bkf::detail::HashIterator(objects))
@@ -137,7 +153,7 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
             const SQInteger top = sq_gettop(v);
             sq_pushroottable(v);
             sq_pushstring(v, "SAVEBUILD", -1);
-            sq_pushinteger(v, readInt(tree["savebuild"]));
+            sq_pushinteger(v, readInt(tree["savebuild"], "\"savebuild\""));
             sq_newslot(v, -3, SQFalse);
             sq_settop(v, top);
         }
@@ -160,18 +176,18 @@ void Engine::Impl::SaveGameSystem::loadDialogStates(const bkf::QZPackValue& stat
 
 void Engine::Impl::SaveGameSystem::loadGameScene(const bkf::QZPackValue& scene)
 {
-    int mode = readBool(scene["actorsSelectable"]) ? 1 : 0;
-    mode |= readBool(scene["actorsTempUnselectable"]) ? 2 : 0;
+    int mode = readBool(scene["actorsSelectable"], "\"actorsSelectable\"") ? 1 : 0;
+    mode |= readBool(scene["actorsTempUnselectable"], "\"actorsTempUnselectable\"") ? 2 : 0;
     m_impl.actorIcons.setMode(static_cast<ActorSlotSelectableMode>(mode));
     m_impl.preferences.setTempPreference(TempPreferenceNames::ForceTalkieText,
-                                         readBool(scene["forceTalkieText"]) ? 1 : 0);
+                                         readBool(scene["forceTalkieText"], "\"forceTalkieText\"") ? 1 : 0);
     forEachElement(scene["selectableActors"], [&](const bkf::QZPackValue& element) {
         Actor* actor = dynamic_cast<Actor*>(m_impl.engine.getEntity(element["_actorKey"].getString()));
         for (ActorIconSlot& slot : m_impl.actorsIconSlots)
         {
             if (slot.pActor == actor)
             {
-                slot.selectable = readBool(element["selectable"]);
+                slot.selectable = readBool(element["selectable"], "an actor slot's \"selectable\"");
                 break;
             }
         }
@@ -183,12 +199,14 @@ void Engine::Impl::SaveGameSystem::loadCallbacks(const bkf::QZPackValue& value)
     m_impl.clearCallbacks();
     forEachElement(value["callbacks"], [&](const bkf::QZPackValue& element) {
         const std::string name = element["function"].getString();
-        const int id = readInt(element["guid"]);
+        const int id = readInt(element["guid"], "a callback's \"guid\"");
         // the time that had elapsed on it, in whole milliseconds, becomes its wait
         const double time = element["time"].getDouble();
-        if (!std::isfinite(time) || std::fabs(time) > static_cast<double>(std::numeric_limits<int>::max()))
+        const bool usable =
+            std::isfinite(time) && std::fabs(time) <= static_cast<double>(std::numeric_limits<int>::max());
+        if (!usable)
             logWarn("load: callback '{}' has no usable time and waits none", name);
-        const int milliseconds = std::isfinite(time) ? readInt(element["time"]) : 0;
+        const int milliseconds = usable ? readInt(element["time"]) : 0;
         const bkf::TimeSpan wait = bkf::TimeSpan::seconds(static_cast<float>(milliseconds) / 1000.0f);
         HSQOBJECT argument = toSquirrel(element["param"]);
         m_impl.callbacks.push_back(std::make_unique<Callback>(id, wait, name, argument));
@@ -197,7 +215,7 @@ void Engine::Impl::SaveGameSystem::loadCallbacks(const bkf::QZPackValue& value)
     });
     if (EntityManager* entities = Locator<EntityManager>::get())
     {
-        entities->callbackCounter = static_cast<int>(static_cast<unsigned>(readInt(value["nextGuid"])) -
+        entities->callbackCounter = static_cast<int>(static_cast<unsigned>(readInt(value["nextGuid"], "\"nextGuid\"")) -
                                                      static_cast<unsigned>(EntityManager::CallbackIdBase));
     }
 }
@@ -254,10 +272,10 @@ void Engine::Impl::SaveGameSystem::loadInventory(const bkf::QZPackValue& value)
             Object* object = entities->getObjectFromId(static_cast<int>(*id));
             if (object == nullptr)
                 continue;
-            object->setJiggle(jiggle.isArray() && k < jiggle.size() && readBool(jiggle.at(k)));
+            object->setJiggle(jiggle.isArray() && k < jiggle.size() && readBool(jiggle.at(k), "a \"jiggle\" flag"));
             actor->pickupObject(object);
         }
-        actor->setInventoryOffset(readInt(slot["scroll"]));
+        actor->setInventoryOffset(readInt(slot["scroll"], "an inventory's \"scroll\""));
     }
 }
 

@@ -90,13 +90,15 @@ void Engine::Impl::SaveGameSystem::getValue(const bkf::QZPackValue& entry, const
 
 std::optional<Facing> Engine::Impl::SaveGameSystem::readFacing(const bkf::QZPackValue& value)
 {
-    switch (readInt(value))
+    // any other value, NaN and out-of-range doubles included, is no facing (the callers warn)
+    const int saved = value.getInt();
+    switch (saved)
     {
     case static_cast<int>(Facing::RIGHT):
     case static_cast<int>(Facing::LEFT):
     case static_cast<int>(Facing::FRONT):
     case static_cast<int>(Facing::BACK):
-        return static_cast<Facing>(readInt(value));
+        return static_cast<Facing>(saved);
     default:
         return std::nullopt;
     }
@@ -182,7 +184,7 @@ void Engine::Impl::SaveGameSystem::loadActor(Actor& actor, const bkf::QZPackValu
     }
     else
     {
-        if (readInt(lock) != 0)
+        if (readInt(lock, "\"_lockFacing\"") != 0)
             logWarn("load: actor '{}' has no valid locked facing and is unlocked", actor.getKey());
         costume.unlockFacing();
     }
@@ -216,7 +218,7 @@ void Engine::Impl::SaveGameSystem::loadActor(Actor& actor, const bkf::QZPackValu
 
 void Engine::Impl::SaveGameSystem::loadObject(Object& object, const bkf::QZPackValue& entry)
 {
-    object.setStateAnimIndex(readInt(entry["_state"]));
+    object.setStateAnimIndex(readInt(entry["_state"], "\"_state\""));
     glm::vec2 offset{0.0f, 0.0f};
     getValue(entry, "_offset", offset);
     object.setOffset(offset);

@@ -219,7 +219,7 @@ void SaveLoadDialog::Impl::layoutHeading()
 void SaveLoadDialog::Impl::updateState()
 {
     std::vector<SavegameSlot> savegames;
-    pEngine->getSlotSavegames(savegames);
+    Engine::getSlotSavegames(savegames);
     for (int k = 0; k < static_cast<int>(slots.size()); ++k)
     {
         SavegameSlot savegame;

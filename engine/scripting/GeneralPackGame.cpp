@@ -94,7 +94,9 @@ SQInteger GeneralPack::setVerb(HSQUIRRELVM v)
         return ScriptArgs::fail(v, "func");
     if (!ScriptArgs::getField(v, 4, "key", verb.key))
         return ScriptArgs::fail(v, "key");
-    engine().getHud().setVerb(actorSlot - 1, verbSlot, verb); // slots outside the HUD throw
+    // 1-based; the lowest int wraps to the highest, both outside the HUD. Slots outside the HUD throw.
+    const int hudSlot = static_cast<int>(static_cast<unsigned int>(actorSlot) - 1u);
+    engine().getHud().setVerb(hudSlot, verbSlot, verb);
     return 0;
 }
 

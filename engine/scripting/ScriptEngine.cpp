@@ -3,6 +3,7 @@
 #include "core/Engine.h"
 #include "core/VerbExecute.h"
 #include "world/DefaultVerbExecute.h"
+#include "world/ScriptKeyCache.h"
 #include "scripting/ActorPack.h"
 #include "scripting/DefaultScriptExecute.h"
 #include "scripting/GeneralPack.h"
@@ -121,6 +122,7 @@ ScriptEngine::ScriptEngine()
 
 ScriptEngine::~ScriptEngine()
 {
+    ScriptKeyCache::clear(m_vm);
     sq_close(m_vm);
     m_vm = nullptr;
     g_pEngine = nullptr;

@@ -261,10 +261,19 @@ void Costume::setHeadIndex(int index)
 
 void Costume::setLayerVisible(const std::string& name, bool visible)
 {
-    if (visible)
-        m_hiddenLayers.erase(name);
-    else
-        m_hiddenLayers.insert(name);
+    if (visible) {
+        if (auto node = m_hiddenLayers.extract(name))
+            m_spareLayerNodes.push_back(std::move(node));
+    } else if (m_hiddenLayers.count(name) == 0) {
+        if (m_spareLayerNodes.empty()) {
+            m_hiddenLayers.insert(name);
+        } else {
+            auto node = std::move(m_spareLayerNodes.back());
+            m_spareLayerNodes.pop_back();
+            node.value() = name;
+            m_hiddenLayers.insert(std::move(node));
+        }
+    }
     if (m_animation == nullptr)
         return;
     for (Animation& layer : m_animation->layers) {

@@ -112,6 +112,9 @@ private:
     Animation* m_animation{nullptr};
     Facing m_facing{Facing::FRONT};
     std::set<std::string> m_hiddenLayers{"eyes_left", "eyes_right"};
+    /// Entries taken out of the hidden layers, kept for the next name hidden: blinking and lip-sync
+    /// show and hide the same layers many times a second without allocating.
+    std::vector<std::set<std::string>::node_type> m_spareLayerNodes;
     std::string m_stateName{"stand"};
     std::string m_standAnimName{"stand"};
     std::string m_headAnimName{"head"};

@@ -68,7 +68,8 @@ void RoomLayer::draw(bkf::RenderTarget& target, bkf::RenderStates states) const
     m_drawing.clear();
     for (const Entity& entity : m_entities)
         m_drawing.push_back(&entity);
-    std::stable_sort(m_drawing.begin(), m_drawing.end(), [](const Entity* a, const Entity* b) {
+    // ids are unique, so the order is total and a plain sort (which needs no buffer) is stable enough
+    std::sort(m_drawing.begin(), m_drawing.end(), [](const Entity* a, const Entity* b) {
         if (a->getZOrder() != b->getZOrder())
             return a->getZOrder() > b->getZOrder();
         return a->getId() < b->getId();

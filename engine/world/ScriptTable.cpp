@@ -2,6 +2,7 @@
 
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStackGuard.h"
+#include "world/ScriptKeyCache.h"
 
 namespace bk {
 
@@ -13,7 +14,7 @@ bool pushSlot(HSQUIRRELVM vm, const HSQOBJECT& table, const char* key, bool raw)
     if (!vm || sq_type(table) != OT_TABLE)
         return false;
     sq_pushobject(vm, table);
-    sq_pushstring(vm, key, -1);
+    ScriptKeyCache::push(vm, key);
     if (SQ_FAILED(raw ? sq_rawget(vm, -2) : sq_get(vm, -2))) {
         sq_pop(vm, 1);
         return false;
@@ -29,7 +30,7 @@ void setSlot(const HSQOBJECT& table, const char* key, Push push)
         return;
     ScriptStackGuard guard(vm);
     sq_pushobject(vm, table);
-    sq_pushstring(vm, key, -1);
+    ScriptKeyCache::push(vm, key);
     push(vm);
     sq_newslot(vm, -3, SQFalse);
 }

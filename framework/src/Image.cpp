@@ -36,6 +36,21 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+bool isWritable(const glm::uvec2& size, const std::vector<std::uint8_t>& pixels)
+{
+    return size.x != 0 && size.y != 0 && !pixels.empty() && size.x <= INT_MAX / 4 && size.y <= INT_MAX;
+}
+
+/// The writer's flip is a process-wide switch: it is on for one write only, so that other users of the
+/// writer are not surprised by flipped files.
+struct FlipOnWrite
+{
+    FlipOnWrite() { stbi_flip_vertically_on_write(1); }
+    ~FlipOnWrite() { stbi_flip_vertically_on_write(0); }
+    FlipOnWrite(const FlipOnWrite&) = delete;
+    FlipOnWrite& operator=(const FlipOnWrite&) = delete;
+};
+
 } // namespace
 
 Image::Image(const glm::uvec2& size, const std::uint8_t* pixels) : m_size(size), m_channels(4)
@@ -102,35 +117,44 @@ bool Image::load(std::istream& stream)
     return loadFromMemory(buffer.data(), buffer.size());
 }
 
+std::string Image::encodePng() const
+{
+    if (!isWritable(m_size, m_pixels))
+        return {};
+    const FlipOnWrite flip;
+    const int width = static_cast<int>(m_size.x);
+    const int height = static_cast<int>(m_size.y);
+    int length = 0;
+    const std::unique_ptr<unsigned char, decltype(&std::free)> png(
+        stbi_write_png_to_mem(m_pixels.data(), width * 4, width, height, 4, &length), &std::free);
+    if (!png || length <= 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(png.get()), static_cast<std::size_t>(length));
+}
+
 void Image::saveToFile(const std::filesystem::path& path) const
 {
-    if (m_size.x == 0 || m_size.y == 0 || m_pixels.empty() || m_size.x > INT_MAX / 4 || m_size.y > INT_MAX) {
+    if (!isWritable(m_size, m_pixels)) {
         std::cerr << "Could not save image to file: '" << path.string() << "'" << std::endl;
         return;
     }
 
-    // The writer's flip is a process-wide switch: turn it on for this write only, so that other users
-    // of the writer are not surprised by flipped files.
-    stbi_flip_vertically_on_write(1);
-    struct FlipOff
-    {
-        ~FlipOff() { stbi_flip_vertically_on_write(0); }
-    } flipOff;
-    const int width = static_cast<int>(m_size.x);
-    const int height = static_cast<int>(m_size.y);
     const std::filesystem::path extension = path.extension();
     const std::string file = path.string();
-
     if (extension == ".png") {
-        int length = 0;
-        std::unique_ptr<unsigned char, decltype(&std::free)> png(
-            stbi_write_png_to_mem(m_pixels.data(), width * 4, width, height, 4, &length), &std::free);
-        if (!png)
+        const std::string png = encodePng();
+        if (png.empty())
             return;
         std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
         if (out)
-            std::fwrite(png.get(), 1, static_cast<std::size_t>(length), out.get());
-    } else if (extension == ".jpg") {
+            std::fwrite(png.data(), 1, png.size(), out.get());
+        return;
+    }
+
+    const FlipOnWrite flip;
+    const int width = static_cast<int>(m_size.x);
+    const int height = static_cast<int>(m_size.y);
+    if (extension == ".jpg") {
         stbi_write_jpg(file.c_str(), width, height, 4, m_pixels.data(), 0);
     } else if (extension == ".bmp") {
         stbi_write_bmp(file.c_str(), width, height, 4, m_pixels.data());

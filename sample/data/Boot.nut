@@ -5,6 +5,8 @@
 clockTick <- defineSound("ClockTick.ogg")
 winchCreak <- defineSound("WinchCreak.ogg")
 seaWaves <- defineSound("SeaWaves.ogg")
+footstep1 <- defineSound("Footstep1.ogg")
+footstep2 <- defineSound("Footstep2.ogg")
 
 // The player and the ferryman
 wren <- {
@@ -21,6 +23,8 @@ actorTalkOffset(wren, 0, ACTOR_TALK_OFFSET_Y)
 actorTalkColors(wren, WREN_TALK_COLOR)
 actorWalkSpeed(wren, 40, 20)
 actorBlinkRate(wren, 2.0, 5.0)
+// her walk's frames fire sound trigger 1 as each foot comes down: one of the two footsteps
+actorSound(wren, 1, footstep1, footstep2)
 
 odo <- {
     _key = "odo"
@@ -29,7 +33,7 @@ odo <- {
     flags = TALKABLE | PERSON | MALE
     defaultVerb = VERB_TALKTO
     dialog = "Odo"
-    verbLookAt = function() { sayLine(wren, "@20221") }
+    verbLookAt = function() { sayLine(wren, "@20013") }
     verbTalkTo = function() { startDialog("Odo") }
 }
 createActor(odo)

@@ -171,6 +171,25 @@ TEST_F(ImageFiles, SavedPngIsFlippedAndDecodesAgain)
     EXPECT_EQ(encodePng(2, 2, 4, TwoByTwo.data()), png);
 }
 
+TEST_F(ImageFiles, EncodedPngIsTheFileSaveToFileWrites)
+{
+    const auto unflipped = encodePng(2, 2, 4, TwoByTwo.data());
+    const bkf::Image image({2, 2}, TwoByTwo.data());
+    const std::string png = image.encodePng();
+    const fs::path path = m_dir / "shot.png";
+    image.saveToFile(path);
+    const auto bytes = readFile(path);
+    EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.end()), bytes);
+
+    bkf::Image reread;
+    ASSERT_TRUE(reread.loadFromMemory(png.data(), png.size()));
+    ASSERT_NE(reread.getPixelsPtr(), nullptr);
+    EXPECT_EQ(reread.getPixelsPtr()[2], 255); // the second row's blue pixel first
+    EXPECT_EQ(encodePng(2, 2, 4, TwoByTwo.data()), unflipped) << "the flip is off again";
+
+    EXPECT_EQ(bkf::Image().encodePng(), "");
+}
+
 TEST_F(ImageFiles, LosslessFormatsByExtension)
 {
     const bkf::Image image({2, 2}, TwoByTwo.data());

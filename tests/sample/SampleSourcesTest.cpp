@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -133,6 +135,70 @@ TEST(SampleSources, EverySpokenLineHasItsVoiceAndLipSync)
         const std::string lip = readText(Assets / "art" / (name + ".lip"));
         EXPECT_TRUE(std::regex_search(lip, std::regex(R"(^\d*\.?\d*\s+\w$)", std::regex::multiline))) << name;
     }
+}
+
+TEST(SampleSources, EverySaidLineIsRecordedInItsSpeakersVoice)
+{
+    // the engine plays SPEAKER_id.ogg of the actor who says a line: a line given to another actor is silent
+    // and logged as missing
+    std::map<int, std::string> voiceOf;
+    for (const auto& [id, speaker] : textTable().spoken)
+        voiceOf[id] = speaker;
+    const auto upper = [](std::string name) {
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+    };
+    const auto expectVoice = [&](const std::string& actor, int id, const std::string& where) {
+        ASSERT_TRUE(voiceOf.count(id)) << where << ": text " << id << " has no speaker";
+        EXPECT_EQ(voiceOf[id], upper(actor)) << where << ": " << actor << " says text " << id;
+    };
+    int said = 0;
+    const std::regex sayLine(R"(sayLine\((\w+),([^)]*)\))");
+    const std::regex reference(R"("@(\d+)\")");
+    for (const auto& file : sourcesEndingIn(Sources, ".nut"))
+    {
+        const std::string text = readText(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), sayLine), end; it != end; ++it)
+        {
+            const std::string lines = (*it)[2].str();
+            for (std::sregex_iterator r(lines.begin(), lines.end(), reference); r != end; ++r, ++said)
+                expectVoice((*it)[1].str(), std::stoi((*r)[1].str()), file.filename().string());
+        }
+    }
+    // the dialog: an actor's lines, and the choices the player (Wren) says
+    const std::regex actorLine(R"(^(\w+):\s*"@(\d+)\")");
+    const std::regex choice(R"(^\d+\s+"@(\d+)\")");
+    for (const auto& file : sourcesEndingIn(Sources, ".bvorn"))
+    {
+        std::istringstream lines(readText(file));
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            std::smatch m;
+            if (std::regex_search(line, m, actorLine))
+                expectVoice(m[1].str(), std::stoi(m[2].str()), file.filename().string()), ++said;
+            else if (std::regex_search(line, m, choice))
+                expectVoice("wren", std::stoi(m[1].str()), file.filename().string()), ++said;
+        }
+    }
+    EXPECT_GT(said, 30);
+}
+
+TEST(SampleSources, EverySoundTheScriptsDefineIsAmongTheAssets)
+{
+    const std::regex defineSound(R"re(defineSound\("([^"]+)"\))re");
+    int defined = 0;
+    for (const auto& file : sourcesEndingIn(Sources, ".nut"))
+    {
+        const std::string text = readText(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), defineSound), end; it != end; ++it, ++defined)
+        {
+            const fs::path sound = Assets / "art" / (*it)[1].str();
+            EXPECT_TRUE(fs::exists(sound) && fs::file_size(sound) > 100u) << (*it)[1];
+        }
+    }
+    EXPECT_GE(defined, 5);
 }
 
 TEST(SampleSources, EveryFrameTheRoomsNameIsInTheirSheet)

@@ -196,10 +196,10 @@ void SampleArt::writeCostumes() const
             return "[" + layers + "]";
         };
         const auto animation = [&](const std::string& name, const std::vector<std::string>& frames, int fps,
-                                   bool loop, Side side) {
+                                   bool loop, Side side, const std::string& triggers = "") {
             animations += std::string(animations.empty() ? "" : ",\n") + "  {name: " + quoted(name) +
                           ", fps: " + std::to_string(fps) + ", loop: " + (loop ? "1" : "0") + ", frames: " + list(frames) +
-                          ", layers: " + layersFor(side) + "}";
+                          (triggers.empty() ? "" : ", triggers: " + triggers) + ", layers: " + layersFor(side) + "}";
         };
         for (Side side : {Side::Front, Side::Back, Side::Right})
         {
@@ -222,7 +222,8 @@ void SampleArt::writeCostumes() const
             }
             sheet.add(p + "talk_" + s, body(l, side, 0, 0, true));
             animation("stand_" + s, {p + "body_" + s}, 10, false, side);
-            animation("walk_" + s, walk, 8, true, side);
+            // a footstep whenever a foot is set down: sound trigger 1, which the game's scripts fill in
+            animation("walk_" + s, walk, 8, true, side, "[\"@1\", null, \"@1\", null]");
             animation("talk_" + s, {p + "talk_" + s, p + "body_" + s}, 4, false, side);
             const char* heights[] = {"low", "med", "high"};
             for (int r = 1; r <= 3; ++r)

@@ -69,6 +69,20 @@ void SoundEffects::write(const std::filesystem::path& folder)
         sea[i] = static_cast<float>(1.6 * low * swell);
     }
     save(folder / "SeaWaves.ogg", sea);
+
+    // footsteps on boards: a dull knock of low-passed noise, two slightly different ones
+    for (int step = 1; step <= 2; ++step)
+    {
+        std::vector<float> knock(Rate / 8);
+        double lowStep = 0.0;
+        const double cutoff = step == 1 ? 0.08 : 0.12;
+        for (std::size_t i = 0; i < knock.size(); ++i)
+        {
+            lowStep += cutoff * (noise.next() - lowStep);
+            knock[i] = static_cast<float>(2.5 * lowStep * std::exp(-static_cast<double>(i) / (Rate / 60.0)));
+        }
+        save(folder / ("Footstep" + std::to_string(step) + ".ogg"), knock);
+    }
 }
 
 } // namespace brelk::assets

@@ -1,6 +1,6 @@
 #pragma once
 
-// The sample game's sound effects, synthesised: a clock's tick, a winch's creak and the sea.
+// The sample game's sound effects, synthesised: a clock's tick, a winch's creak, the sea and footsteps.
 
 #include <filesystem>
 
@@ -9,7 +9,8 @@ namespace brelk::assets {
 class SoundEffects
 {
 public:
-    /// Writes "ClockTick.ogg", "WinchCreak.ogg" and "SeaWaves.ogg" into `folder`.
+    /// Writes "ClockTick.ogg", "WinchCreak.ogg", "SeaWaves.ogg", "Footstep1.ogg" and "Footstep2.ogg" into
+    /// `folder`.
     static void write(const std::filesystem::path& folder);
 };
 

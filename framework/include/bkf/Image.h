@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace bkf {
@@ -33,6 +34,9 @@ public:
 
     /// Writes ".png", ".jpg", ".bmp" or ".tga" (by the exact extension), last row first.
     void saveToFile(const std::filesystem::path& path) const;
+    /// The bytes of the PNG file `saveToFile` writes (last row first); empty when the image holds no
+    /// pixels or cannot be encoded.
+    std::string encodePng() const;
 
 private:
     glm::uvec2 m_size{0, 0};

@@ -6,6 +6,7 @@
 #include <core/Callback.h>
 #include <core/Engine.h>
 #include <core/EngineImpl.h>
+#include <core/InputStateFlags.h>
 #include <core/SaveGameSystem.h>
 #include <dialogs/DialogManager.h>
 #include <dialogs/DialogPlayer.h>
@@ -21,13 +22,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace brelk::testing {
@@ -299,6 +303,7 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
     joe.getCostume().setFacing(bk::Facing::LEFT);
     joe.pickupObject(&coin);
     const QZPackValue good = tree();
+    const int allInputOn = bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_ON;
     struct Case
     {
         const char* what;
@@ -336,6 +341,14 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
          "there is no room 'Nowhere'", [&] { return joe.getRoom() == &attic; }},
         {"an actor in no room", [](QZPackValue& t) { t["actors"]["Joe"]["_roomKey"] = QZPackValue(); },
          "there is no room 'Void'", [&] { return joe.getRoom() == &attic; }},
+        {"an input state beyond an int", [](QZPackValue& t) { t["inputState"] = 1e300; }, "\"inputState\" is",
+         [&] { return engine.getInputState() == allInputOn; }},
+        {"an object state that is no number", [](QZPackValue& t) { t["objects"]["Key"]["_state"] = std::nan(""); },
+         "\"_state\" is nan", [&] { return key.getState() == 0; }},
+        {"an object state beyond an int", [](QZPackValue& t) { t["objects"]["Key"]["_state"] = 1e10; },
+         "\"_state\" is", [&] { return key.getState() == 0; }},
+        {"a build below an int", [](QZPackValue& t) { t["savebuild"] = -1e12; }, "\"savebuild\" is",
+         [&] { return host.eval("::SAVEBUILD") == "0"; }},
         {"a callback time that is no number",
          [](QZPackValue& t) {
              QZPackValue callback;
@@ -364,6 +377,8 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
         joe.setCostume("JoeCostume", "");
         joe.getCostume().lockFacing(bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK, bk::Facing::BACK);
         ann.pickupObject(&key);
+        key.setStateAnimIndex(3);
+        engine.setInputState(allInputOn);
         engine.getImpl().clearCallbacks();
         dialogs().setStates({});
         calls();
@@ -430,6 +445,51 @@ TEST_F(SaveGameTest, CostumesFacingsAndOnceStatesComeBack)
                                                          {Mode::Once, "Joe", "Talk2", 15}}));
 }
 
+TEST_F(SaveGameTest, InputStateAndActorSlotsComeBack)
+{
+    using Selectable = bk::ActorSlotSelectableMode;
+    struct Case
+    {
+        Selectable mode;
+        int input;
+        bool joeSelectable;
+        bool annSelectable;
+    };
+    const Case cases[] = {
+        {Selectable::Off, bk::UI_INPUT_OFF | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_OFF | bk::UI_CURSOR_ON, false, true},
+        {Selectable::On, bk::UI_INPUT_ON | bk::UI_VERBS_OFF | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_OFF, true, false},
+        {Selectable::TemporaryUnselectable, bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_ON,
+         true, true},
+        {Selectable::On | Selectable::TemporaryUnselectable,
+         bk::UI_INPUT_OFF | bk::UI_VERBS_OFF | bk::UI_HUDOBJECTS_OFF | bk::UI_CURSOR_OFF, false, false},
+    };
+    const auto& slots = engine.getImpl().actorsIconSlots;
+    for (const Case& c : cases)
+    {
+        const int n = static_cast<int>(&c - cases);
+        engine.setActorSlotSelectable(c.mode);
+        engine.setInputState(c.input);
+        engine.actorSlotSelectable(&joe, c.joeSelectable);
+        engine.actorSlotSelectable(&ann, c.annSelectable);
+        ASSERT_TRUE(bk::SavegameManager::saveGame(host.folder() / "Slots.save", tree()));
+
+        // everything the other way
+        engine.setActorSlotSelectable(c.mode == Selectable::Off ? Selectable::On : Selectable::Off);
+        engine.setInputState(((c.input & 0x55) << 1) | ((c.input & 0xAA) >> 1));
+        engine.actorSlotSelectable(&joe, !c.joeSelectable);
+        engine.actorSlotSelectable(&ann, !c.annSelectable);
+
+        const QZPackValue saved = bk::SavegameManager::loadGame(host.folder() / "Slots.save");
+        ASSERT_TRUE(SaveGameSystem(engine.getImpl()).loadGame(saved));
+        EXPECT_EQ(engine.getActorSlotSelectable(), c.mode) << n;
+        EXPECT_EQ(engine.getInputState(), c.input) << n;
+        EXPECT_EQ(slots[0].selectable, c.joeSelectable) << n;
+        EXPECT_EQ(slots[1].selectable, c.annSelectable) << n;
+        EXPECT_EQ(slots[0].pActor, &joe) << n;
+        EXPECT_EQ(slots[1].pActor, &ann) << n;
+    }
+}
+
 TEST_F(SaveGameTest, InventoriesAreEmptiedBeforeAnyIsRefilled)
 {
     joe.pickupObject(&coin);
@@ -494,6 +554,9 @@ TEST_F(SaveGameTest, SavedReferencesComeBackAsTablesOrNull)
     EXPECT_EQ(host.eval("::_probe.a + \",\" + ::_probe.b"), "1,2.5");
 }
 
+// the menus list the slots without an engine at hand
+static_assert(std::is_same_v<decltype(&bk::Engine::getSlotSavegames), void (*)(std::vector<bk::SavegameSlot>&)>);
+
 TEST(SavegameSlots, NineSummariesAreAppendedAndDamagedFilesGiveZeros)
 {
     EngineTestHost host(slotTexts());
@@ -504,7 +567,7 @@ TEST(SavegameSlots, NineSummariesAreAppendedAndDamagedFilesGiveZeros)
     writeBytes(host.folder() / "Savegame6.save", "damaged");
 
     std::vector<bk::SavegameSlot> slots(2);
-    host.engine().getSlotSavegames(slots);
+    bk::Engine::getSlotSavegames(slots);
     ASSERT_EQ(slots.size(), 11u);
     for (int n = 1; n <= 9; ++n)
     {
@@ -517,23 +580,29 @@ TEST(SavegameSlots, NineSummariesAreAppendedAndDamagedFilesGiveZeros)
     }
 }
 
-TEST(SavegameSlots, PlayTimeTextsFollowTheMinutesAndHours)
+/// A play time in whole minutes and the text a slot shows for it.
+struct PlayTime
 {
-    EngineTestHost host(slotTexts());
-    struct Case
-    {
-        int minutes;
-        std::wstring text;
-    };
-    const Case cases[] = {{0, L"0 minute"},       {1, L"1 minute"},       {59, L"59 minutes"},
-                          {60, L"1 hour 0 min"},   {61, L"1 hour 1 min"},  {62, L"1 hour 2 mins"},
-                          {120, L"2 hours 0 min"}, {125, L"2 hours 5 mins"}};
-    for (const Case& c : cases)
+    int minutes;
+    std::wstring text;
+};
+
+void expectPlayTimeTexts(const std::vector<PlayTime>& cases)
+{
+    for (const PlayTime& c : cases)
     {
         bk::SavegameSlot slot;
         slot.gameTime = bkf::TimeSpan::seconds(static_cast<float>(c.minutes) * 60.0f);
         EXPECT_EQ(slot.getGameTimeString(), c.text) << c.minutes;
     }
+}
+
+TEST(SavegameSlots, PlayTimeTextsFollowTheMinutesAndHours)
+{
+    EngineTestHost host(slotTexts());
+    expectPlayTimeTexts({{0, L"0 minute"},       {1, L"1 minute"},       {59, L"59 minutes"},
+                         {60, L"1 hour 0 min"},   {61, L"1 hour 1 min"},  {62, L"1 hour 2 mins"},
+                         {120, L"2 hours 0 min"}, {125, L"2 hours 5 mins"}});
 }
 
 TEST(SavegameSlots, ATextThatIsNoSafeFormatIsShownAsItStands)
@@ -546,6 +615,41 @@ TEST(SavegameSlots, ATextThatIsNoSafeFormatIsShownAsItStands)
     EXPECT_EQ(slot.getGameTimeString(), L"%s minutes %n");
     slot.gameTime = bkf::TimeSpan::seconds(200.0f * 60.0f);
     EXPECT_EQ(slot.getGameTimeString(), L"%d h %d m %d");
+}
+
+TEST(SavegameSlots, OnlyPlainIntegerConversionsFormatAPlayTimeText)
+{
+    EngineTestOptions options;
+    options.texts = {{99945, "%5d minute"},        {99946, "%i%% of an hour"},  {99947, "%x hour %d min"},
+                     {99948, "%d hour %.2i mins"}, {99949, "%u hours %-d min"}, {99950, "%i hours %d mins"}};
+    EngineTestHost host(options);
+    expectPlayTimeTexts({{1, L"%5d minute"},         {30, L"30% of an hour"},    {60, L"%x hour %d min"},
+                         {62, L"%d hour %.2i mins"}, {120, L"%u hours %-d min"}, {125, L"2 hours 5 mins"}});
+}
+
+TEST(SavegameSlots, TheSaveTimeTextIsCutAt119CharactersAndEmptyWithoutALocalTime)
+{
+    EngineTestOptions options;
+    options.texts = {{99944, std::string(117, 'x') + "%Y"}};
+    EngineTestHost host(options);
+    bk::SavegameSlot slot;
+    slot.savetime = 400000000; // 1982, whatever the time zone
+    EXPECT_EQ(slot.getSaveTimeString(), std::wstring(117, L'x') + L"19");
+    slot.savetime = std::numeric_limits<std::time_t>::max();
+    EXPECT_EQ(slot.getSaveTimeString(), L"");
+}
+
+TEST(SavegameSlots, TheSaveTimeTextFollowsTheTextTable)
+{
+    EngineTestHost host(slotTexts());
+    bk::SavegameSlot slot;
+    slot.savetime = 400000000;
+    std::tm local{};
+    ASSERT_NE(localtime_r(&slot.savetime, &local), nullptr);
+    char expected[32] = {};
+    std::strftime(expected, sizeof expected, "%Y-%m-%d", &local);
+    const std::string text(expected);
+    EXPECT_EQ(slot.getSaveTimeString(), std::wstring(text.begin(), text.end()));
 }
 
 } // namespace

@@ -294,6 +294,9 @@ TEST_F(EngineNativesTest, VerbsAreSetInOneBasedActorSlots)
     // slots outside the HUD are script errors, and a delegate's slots are read
     EXPECT_TRUE(NativeCases::evaluate("setVerb(7, 0, " + verb + ")").rfind("error: ", 0) == 0);
     EXPECT_TRUE(NativeCases::evaluate("setVerb(0, 0, " + verb + ")").rfind("error: ", 0) == 0);
+    // the lowest int (2147483648 read as an int) has no slot before it
+    EXPECT_TRUE(NativeCases::evaluate("setVerb(-2147483648, 0, " + verb + ")").rfind("error: ", 0) == 0);
+    EXPECT_TRUE(NativeCases::evaluate("setVerb(2147483648, 0, " + verb + ")").rfind("error: ", 0) == 0);
     cases.run({{"local d = {verb = 9, image = \"a\", text = \"b\", func = \"c\", key = \"d\"};"
                 "local t = {}; t.setdelegate(d); setVerb(6, 9, t)",
                 "null"}});

@@ -19,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brelk::testing {
@@ -168,6 +171,107 @@ TEST_F(DebugToolsTest, AClosureWithoutNameOrSourceIsDescribedWithNulls)
     ASSERT_FALSE(stack.empty());
     EXPECT_EQ(stack.front().rfind("#1: closure: null ", 0), 0u) << stack.front();
     sq_settop(v, top);
+}
+
+/// Replaces the closure on the stack's top by its copy read back from its closure stream with the line
+/// information left out, as a stream made by another tool may have it (the compiler always records lines).
+void dropLineInformation(HSQUIRRELVM v)
+{
+    std::string bytes;
+    const SQWRITEFUNC write = [](SQUserPointer up, SQUserPointer data, SQInteger size) {
+        static_cast<std::string*>(up)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        return size;
+    };
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, write, &bytes)));
+    sq_pop(v, 1);
+
+    // the stream: a two-byte mark and a head of four tags, then the function: a tag, its source and name, a tag, its eight
+    // counts, then each part after a tag: literals, parameters, outer values, locals, lines...
+    constexpr std::size_t Tag = 4;
+    constexpr std::size_t Integer = sizeof(SQInteger);
+    std::size_t pos = 2 + 4 * Tag;
+    const auto integerAt = [&](std::size_t at) {
+        SQInteger n = 0;
+        std::memcpy(&n, bytes.data() + at, Integer);
+        return n;
+    };
+    const auto skipObject = [&] {
+        std::uint32_t type = 0;
+        std::memcpy(&type, bytes.data() + pos, Tag);
+        pos += Tag;
+        if (type == static_cast<std::uint32_t>(OT_STRING))
+            pos += Integer + static_cast<std::size_t>(integerAt(pos));
+        else if (type == static_cast<std::uint32_t>(OT_INTEGER) || type == static_cast<std::uint32_t>(OT_BOOL))
+            pos += Integer;
+        else if (type == static_cast<std::uint32_t>(OT_FLOAT))
+            pos += sizeof(SQFloat);
+    };
+    pos += Tag;
+    skipObject();
+    skipObject();
+    pos += Tag;
+    const std::size_t counts = pos;
+    const SQInteger literals = integerAt(counts);
+    const SQInteger parameters = integerAt(counts + Integer);
+    const SQInteger outers = integerAt(counts + 2 * Integer);
+    const SQInteger locals = integerAt(counts + 3 * Integer);
+    const SQInteger lines = integerAt(counts + 4 * Integer);
+    ASSERT_GT(lines, 0);
+    pos += 8 * Integer + Tag;
+    for (SQInteger i = 0; i < literals; ++i)
+        skipObject();
+    pos += Tag;
+    for (SQInteger i = 0; i < parameters; ++i)
+        skipObject();
+    pos += Tag;
+    for (SQInteger i = 0; i < outers; ++i)
+    {
+        pos += Integer;
+        skipObject();
+        skipObject();
+    }
+    pos += Tag;
+    for (SQInteger i = 0; i < locals; ++i)
+    {
+        skipObject();
+        pos += 3 * Integer;
+    }
+    pos += Tag;
+    bytes.erase(pos, static_cast<std::size_t>(lines) * 2 * Integer);
+    const SQInteger none = 0;
+    std::memcpy(bytes.data() + counts + 4 * Integer, &none, Integer);
+
+    std::size_t read = 0;
+    std::pair<const std::string*, std::size_t*> source{&bytes, &read};
+    const SQREADFUNC readBytes = [](SQUserPointer up, SQUserPointer data, SQInteger size) -> SQInteger {
+        auto& [pBytes, pRead] = *static_cast<std::pair<const std::string*, std::size_t*>*>(up);
+        const std::size_t n = std::min(static_cast<std::size_t>(size), pBytes->size() - *pRead);
+        std::memcpy(data, pBytes->data() + *pRead, n);
+        *pRead += n;
+        return n == 0 ? -1 : static_cast<SQInteger>(n);
+    };
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, readBytes, &source)));
+}
+
+TEST_F(DebugToolsTest, AClosureWithoutLineInformationShowsLineZero)
+{
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    const SQInteger top = sq_gettop(v);
+    const std::string code = "\n\nlocal x = 1; return x;";
+    for (const bool stripped : {false, true})
+    {
+        SCOPED_TRACE(stripped);
+        ASSERT_TRUE(SQ_SUCCEEDED(
+            sq_compilebuffer(v, code.c_str(), static_cast<SQInteger>(code.size()), "lines.nut", SQTrue)));
+        if (stripped)
+            dropLineInformation(v);
+        ASSERT_EQ(sq_gettop(v), top + 1);
+        Lines stack;
+        tools.getGeneralTools().getStack(stack);
+        ASSERT_FALSE(stack.empty());
+        EXPECT_EQ(stack.front(), stripped ? "#1: closure: main lines.nut [0]" : "#1: closure: main lines.nut [3]");
+        sq_settop(v, top);
+    }
 }
 
 TEST_F(DebugToolsTest, InputCheckboxesWriteOneBitPair)

@@ -6,6 +6,7 @@
 #include <core/Engine.h>
 #include <core/FadeEffectParameters.h>
 #include <core/WalkboxesFlags.h>
+#include <scripting/ScriptEngine.h>
 #include <scripting/ThreadBase.h>
 #include <services/PreferenceNames.h>
 #include <services/Preferences.h>
@@ -23,7 +24,9 @@
 #include <bkf/Walkbox.h>
 
 #include <gtest/gtest.h>
+#include <squirrel.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -369,6 +372,50 @@ TEST_F(ToolWindowsTest, ThreadButtonsResumePauseAndStop)
 
     click("Threads", {"Threads", paused.getId(), "stop"});
     EXPECT_TRUE(paused.isStopped());
+}
+
+/// What the native "_whileRunning" does, called by a script thread: the thread is running meanwhile. A
+/// thread offers "pause" only while its script runs (between updates it waits suspended), so the tests
+/// draw the window from there.
+std::function<void()> whileRunning;
+
+SQInteger callWhileRunning(HSQUIRRELVM)
+{
+    if (whileRunning)
+        whileRunning();
+    return 0;
+}
+
+TEST_F(ToolWindowsTest, ThePauseButtonOfARunningThreadPausesItWhenItIsPauseable)
+{
+    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+    sq_pushroottable(v);
+    sq_pushstring(v, "_whileRunning", -1);
+    sq_newclosure(v, &callWhileRunning, 0);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+    tools.getThreadTools().open() = true;
+    frame(2);
+
+    for (const bool pauseable : {true, false})
+    {
+        SCOPED_TRACE(pauseable);
+        bk::ThreadBase& thread = game.host().addThread("::suspend(); ::_whileRunning();");
+        thread.setPauseable(pauseable);
+        bool shownPlaying = false;
+        bool suspendedByTheClick = false;
+        whileRunning = [&] {
+            frame();
+            shownPlaying = contains(ui.text(), "playing");
+            click("Threads", {"Threads", thread.getId(), "pause"});
+            suspendedByTheClick = thread.isSuspended();
+        };
+        thread.resume();
+        whileRunning = nullptr;
+        EXPECT_TRUE(shownPlaying) << ui.text();
+        EXPECT_EQ(suspendedByTheClick, pauseable);
+        EXPECT_EQ(thread.isPausedByPause(), pauseable);
+    }
 }
 
 TEST_F(ToolWindowsTest, ResumingAThreadThatStartsThreadsIsSafe)

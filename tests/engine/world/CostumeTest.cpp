@@ -209,6 +209,34 @@ TEST(CostumeTest, EyeDirectionsChangeOnlyTheEyeLayers)
     EXPECT_EQ(h.shown(), (std::set<std::string>{"head", "head1", "eyes_right", "blink"}));
 }
 
+TEST(CostumeTest, LayersShownAndHiddenOverAndOverKeepTheRightNames)
+{
+    // hidden names reuse the entries of names shown again: every name must stay its own
+    CostumeHost h;
+    h.actor.setCostume("Hero", "");
+    auto& costume = h.costume();
+    const std::string longName = "a much longer layer name than fits in place";
+    costume.setLayerVisible("head1", true);
+    std::set<std::string> hiddenAtStart = costume.getHiddenLayers();
+    hiddenAtStart.erase("blink");
+    for (int round = 0; round < 3; ++round) {
+        costume.setLayerVisible("blink", true);
+        costume.setLayerVisible("head1", false);
+        costume.setLayerVisible(longName, false);
+        costume.setLayerVisible("head1", true);
+        costume.setLayerVisible("blink", false);
+        costume.setLayerVisible("blink", false);
+        std::set<std::string> expected = hiddenAtStart;
+        expected.insert({longName, "blink"});
+        EXPECT_EQ(costume.getHiddenLayers(), expected) << "round " << round;
+        costume.setLayerVisible(longName, true);
+        expected.erase(longName);
+        EXPECT_EQ(costume.getHiddenLayers(), expected) << "round " << round;
+        EXPECT_EQ(h.shown().count("blink"), 0u);
+        EXPECT_EQ(h.shown().count("head1"), 1u);
+    }
+}
+
 TEST(CostumeTest, BlinkingClosesTheEyesForJustOverAFifthOfASecond)
 {
     CostumeHost h;

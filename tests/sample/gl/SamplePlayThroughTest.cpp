@@ -1,7 +1,8 @@
 // The sample game played through by the real program as a player would: from the start screen to a new
 // game, walking, the debug tools, picking up, opening the door, the room changes, the dialog with the
-// ferryman, using an item (the cutscene), the ending, the options and quitting; the game saves itself on
-// the quay. A second run loads that savegame from the start screen and finds the game as it was.
+// ferryman, the player's own save through the options' save page, using an item (the cutscene), the
+// ending, the options and quitting (the game also keeps itself in the automatic slot on the quay). A
+// second run loads the player's savegame from the start screen and finds the game as it was.
 // Screenshots of a few moments go to the build folder for a person to look at; they are checked loosely.
 #include "SampleProgram.h"
 
@@ -18,10 +19,14 @@
 #include "dialogs/DialogState.h"
 #include "menus/OptionsDialogImpl.h"
 #include "menus/QuitDialogImpl.h"
+#include "menus/SaveLoadDialogImpl.h"
 #include "scripting/ScriptEngine.h"
 #include "services/GlobalBounds.h"
 #include "services/Locator.h"
 #include "services/PreferenceNames.h"
+#include "services/SoundDefinition.h"
+#include "services/SoundId.h"
+#include "services/SoundManager.h"
 #include "services/Preferences.h"
 #include "world/ResourceManager.h"
 #include "world/Actor.h"
@@ -42,6 +47,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,10 +59,11 @@ constexpr glm::ivec2 OpenVerb{106, 590};
 constexpr glm::ivec2 PickUpVerb{320, 590};
 constexpr glm::ivec2 TalkToVerb{320, 693};
 constexpr glm::ivec2 UseVerb{532, 693};
-// The start screen's buttons and the first savegame slot of its load page.
+// The start screen's buttons.
 constexpr glm::ivec2 LoadGameButton{640, 175};
 constexpr glm::ivec2 NewGameButton{640, 255};
-constexpr glm::ivec2 FirstSlot{324, 180};
+// The slot the player saves into from the options (slot 1 is the game's automatic save).
+constexpr int PlayersSlot = 2;
 
 bk::Engine* engine()
 {
@@ -101,6 +108,23 @@ std::string roomName()
 }
 
 /// Where a room position shows in the window.
+/// Whether one of the player's footsteps is playing (her walk's sound trigger).
+bool footstepPlaying()
+{
+    const auto* sounds = bk::Locator<bk::SoundManager>::get();
+    if (sounds == nullptr)
+        return false;
+    for (const auto& sound : sounds->getSlots())
+    {
+        if (!sound || !sound->getSoundDefinition())
+            continue;
+        const std::string& path = sound->getSoundDefinition()->getPath();
+        if (path == "Footstep1.ogg" || path == "Footstep2.ogg")
+            return true;
+    }
+    return false;
+}
+
 glm::ivec2 windowPoint(const glm::vec2& roomPosition)
 {
     const glm::vec2 screen = engine()->getImpl().roomToScreen(roomPosition);
@@ -125,6 +149,22 @@ std::vector<glm::ivec2> aimPoints(const bk::Entity& target)
         for (const float side : {0.0f, -4.0f, 4.0f})
             points.push_back(windowPoint(feet + glm::vec2(side, up)));
     return points;
+}
+
+/// The middle of savegame slot 1 to 9 on the save and load pages (the 1280 x 720 screen is the window).
+glm::ivec2 slotPoint(int slot)
+{
+    return glm::ivec2(bk::SaveLoadDialog::Impl::Slot::centre(slot - 1));
+}
+
+std::string slotFile(int slot)
+{
+    return "Savegame" + std::to_string(slot) + ".save";
+}
+
+bk::OptionsDialog::Impl& options()
+{
+    return engine()->getImpl().optionsDialog.getImpl();
 }
 
 /// The middle of a text in the 1280 x 720 screen (the window here).
@@ -348,6 +388,23 @@ int litPixels(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max)
     return lit;
 }
 
+/// How many different colours the rectangle shows (a picture shows many, an empty slot's fill one).
+int colourCount(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max)
+{
+    std::set<std::array<int, 3>> colours;
+    for (int y = min.y; y < max.y; y += 2)
+        for (int x = min.x; x < max.x; x += 2)
+            colours.insert(pixel(image, x, y));
+    return static_cast<int>(colours.size());
+}
+
+/// Whether savegame slot 1 to 9 of the save or load page shows a savegame's picture.
+bool showsPicture(const bkf::Image& image, int slot)
+{
+    const glm::ivec2 at = slotPoint(slot);
+    return colourCount(image, at - glm::ivec2(100, 55), at + glm::ivec2(100, 55)) > 12;
+}
+
 /// The room shows, the verb panel shows its labels, and the player's actor is drawn where it stands.
 void checkGameScreen(const bkf::Image& image)
 {
@@ -381,7 +438,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     // ---- the first run: a new game played to the winch, then quit through the options
     Player first(shots);
     std::vector<bk::DialogConditionState> statesAtTheSave;
+    glm::vec2 positionAtTheSave{-1.0f, -1.0f};
     int debugWindows = 0;
+    bool footsteps = false;
     first.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .pause(60)
         .screenshot("sample-1-start-screen",
@@ -391,7 +450,11 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .pause(200) // the first remark is said
         // walking: a click on the floor
         .clickAt("the floor", [] { return windowPoint({200.0f, 30.0f}); })
-        .waitFor("walked", [] { return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f; })
+        .waitFor("walked",
+                 [&footsteps] {
+                     footsteps = footsteps || footstepPlaying();
+                     return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f;
+                 })
         .screenshot("sample-2-workshop", &checkGameScreen)
         // the debug tools, opened and closed with their key (the debug UI's windows counted)
         .then("the debug UI's windows", [&debugWindows] {
@@ -454,11 +517,41 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .waitFor("the workshop again", [] { return roomName() == "Workshop"; })
         .pause(30)
         .clickEntity("workshopDoor")
-        .waitFor("the quay again, saved", [&statesAtTheSave] {
-            if (roomName() != "Quay" || !fs::exists("Savegame1.save"))
-                return false;
+        .waitFor("the quay again, saved", [] {
+            return roomName() == "Quay" && fs::exists("Savegame1.save") && !engine()->inCutscene();
+        })
+        .then("nothing in the player's slot yet", [] {
+            EXPECT_FALSE(fs::exists(slotFile(PlayersSlot)));
+            return true;
+        })
+        // the player's own save: the options, their save page, a slot, and back in the game
+        .key(SDLK_o, KMOD_LCTRL)
+        .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
+        .pause(30)
+        .clickAt("Save Game", [] { return textPoint(options().buttons.at(0).getText()); })
+        .waitFor("the save page", [] { return options().saveLoadShown && options().saveLoadDialog.getSaveMode(); })
+        .pause(30)
+        .screenshot("sample-5-save-page",
+                    [](const bkf::Image& image) {
+                        // the automatic save's picture in the first slot; the player's slot still empty
+                        EXPECT_TRUE(showsPicture(image, 1));
+                        EXPECT_FALSE(showsPicture(image, PlayersSlot));
+                    })
+        .then("the once-states and the actor's place at the save", [&statesAtTheSave, &positionAtTheSave] {
             statesAtTheSave = onceStates();
+            positionAtTheSave = actor("wren")->getPosition();
             EXPECT_FALSE(statesAtTheSave.empty()) << "the dialog's once-only choices";
+            return true;
+        })
+        .click("slot 2", slotPoint(PlayersSlot))
+        .waitFor("saved, and back in the game", [] {
+            return fs::exists(slotFile(PlayersSlot)) && engine()->getState() == bk::EngineState::Game;
+        })
+        .pause(10)
+        .then("the player stays where she saved", [&positionAtTheSave] {
+            // the click that chose the slot belongs to the menu
+            EXPECT_FALSE(actor("wren")->isWalking());
+            EXPECT_EQ(actor("wren")->getPosition(), positionAtTheSave);
             return true;
         })
         // the oil can used on the winch: the cutscene
@@ -466,21 +559,21 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .clickAt("the oil can", [] { return glm::ivec2(engine()->getInventory().getPosition(object("oilcan"))); })
         .clickEntity("winch")
         .waitFor("the winch oiled", [] { return scriptValue("g.winchOiled") == "true" && !engine()->inCutscene(); })
-        .screenshot("sample-5-winch", &checkGameScreen)
+        .screenshot("sample-6-winch", &checkGameScreen)
         // aboard the ferry: the ending
         .clickEntity("gangway")
         .waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && !engine()->inCutscene(); })
         .pause(90)
-        .screenshot("sample-6-the-end")
+        .screenshot("sample-7-the-end")
         // the options, and quitting from them
         .key(SDLK_o, KMOD_LCTRL)
         .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
         .pause(30)
-        .screenshot("sample-7-options")
-        .clickAt("Quit", [] { return textPoint(engine()->getImpl().optionsDialog.getImpl().buttons.at(7).getText()); })
+        .screenshot("sample-8-options")
+        .clickAt("Quit", [] { return textPoint(options().buttons.at(7).getText()); })
         .pause(20)
         .clickAt("Yes", [] {
-            return textPoint(engine()->getImpl().optionsDialog.getImpl().quitDialog.getImpl().buttons.at(0).getText());
+            return textPoint(options().quitDialog.getImpl().buttons.at(0).getText());
         }, true) // the program ends with the release
         .waitFor("the end", [] { return false; }, 600);
 
@@ -490,10 +583,12 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     EXPECT_TRUE(run.boxes.empty()) << run.boxes.front();
     ASSERT_EQ(first.unfinished(), "not reached: the end") << "the program should have quit from the options\n"
                                                            << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
-    ASSERT_TRUE(fs::exists(folder.path() / "Savegame1.save"));
+    EXPECT_TRUE(footsteps) << "the player's footsteps while she walks";
+    EXPECT_TRUE(fs::exists(folder.path() / "Savegame1.save")) << "the automatic save";
+    ASSERT_TRUE(fs::exists(folder.path() / slotFile(PlayersSlot))) << "the player's save";
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 
-    // ---- the second run: the savegame of the quay, loaded from the start screen
+    // ---- the second run: the player's savegame of the quay, loaded from the start screen
     Player second(shots);
     std::vector<bk::DialogConditionState> statesLoaded;
     glm::vec2 position{-1.0f, -1.0f};
@@ -503,24 +598,43 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .pause(60)
         .click("Load Game", LoadGameButton)
         .pause(30)
-        .click("slot 1", FirstSlot)
-        .waitFor("the quay", [] { return roomName() == "Quay" && engine()->getState() == bk::EngineState::Game; })
+        .screenshot("sample-9-load-page",
+                    [](const bkf::Image& image) {
+                        // the player's savegame shows its picture, as the automatic one does
+                        EXPECT_TRUE(showsPicture(image, 1));
+                        EXPECT_TRUE(showsPicture(image, PlayersSlot));
+                        EXPECT_FALSE(showsPicture(image, PlayersSlot + 1));
+                    })
+        .clickAt("slot 2", [] { return slotPoint(PlayersSlot); }, true)
+        .waitFor("the quay", [&position] {
+            if (roomName() != "Quay" || engine()->getState() != bk::EngineState::Game)
+                return false;
+            position = actor("wren")->getPosition();
+            return true;
+        })
         .pause(10)
         .then("look around", [&] {
+            // the click that chose the slot belongs to the menu: the player does not walk off
+            EXPECT_FALSE(actor("wren")->isWalking());
+            EXPECT_EQ(actor("wren")->getPosition(), position);
             statesLoaded = onceStates();
-            position = actor("wren")->getPosition();
             const auto& held = actor("wren")->getObjects();
             holdsTheOilCan = std::find(held.begin(), held.end(), object("oilcan")) != held.end();
             globals = scriptValue("g.oilcanTaken + \",\" + g.doorOpen + \",\" + g.metOdo + \",\" + g.winchOiled");
             return true;
         })
-        .screenshot("sample-8-loaded", &checkGameScreen);
+        .screenshot("sample-10-loaded", &checkGameScreen);
     const ProgramRun loaded = runProgram(50000, std::ref(second));
     EXPECT_EQ(loaded.status, 0);
     EXPECT_EQ(second.unfinished(), "");
-    // what the savegame held: the quay as the player arrived the second time, before the winch
+    // a load leaves a readable copy beside the savegame it read: the player's, not the automatic one
+    EXPECT_TRUE(fs::exists(folder.path() / (slotFile(PlayersSlot) + ".json")));
+    EXPECT_FALSE(fs::exists(folder.path() / "Savegame1.save.json"));
+    // what the savegame held: the quay as the player saved it on arriving the second time, before the winch
     EXPECT_EQ(statesLoaded, statesAtTheSave);
-    // near where the player arrived (the click that chose the slot may already walk the actor a little)
+    // where the player stood at the save, near where the quay is entered
+    EXPECT_NEAR(position.x, positionAtTheSave.x, 5.0f);
+    EXPECT_NEAR(position.y, positionAtTheSave.y, 5.0f);
     EXPECT_NEAR(position.x, 60.0f, 15.0f);
     EXPECT_NEAR(position.y, 20.0f, 15.0f);
     EXPECT_TRUE(holdsTheOilCan);

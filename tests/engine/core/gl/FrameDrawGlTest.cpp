@@ -17,8 +17,11 @@
 #include <bkf/Image.h>
 #include <bkf/RenderTexture.h>
 #include <bkf/Walkbox.h>
+#include <services/Facing.h>
+#include <services/PreferenceNames.h>
 #include <services/Preferences.h>
 #include <world/Actor.h>
+#include <world/Object.h>
 #include <world/Room.h>
 #include <world/RoomLayer.h>
 
@@ -290,6 +293,71 @@ TEST_F(FrameDrawGl, TheWalkboxOverlayDrawsWhatItsFlagsAskForUnderTheCamera)
     // the graph's node at the inner corner (1000, 900): screen (360, 540)
     EXPECT_GT(countColour(image, 354, 534, 367, 547, GraphBlue), 3);
     EXPECT_EQ(countColour(frame(), 300, 588, 400, 593, Yellow), 0) << "a path shows once";
+}
+
+TEST_F(FrameDrawGl, TheHotspotMarkerShowsOverTouchableObjectsWhileAskedFor)
+{
+    enter();
+    // an object at room (900, 400): screen (900, 320), over the blue half
+    bk::Object& lamp = host.addObject(room, "Lamp");
+    lamp.setPosition({900.0f, 400.0f});
+    constexpr Rgba Orange{255, 165, 0, 255};
+    // the 30 x 30 marker centred on the object
+    const auto marker = [&](const bkf::Image& image) { return countColour(image, 886, 306, 914, 334, Orange); };
+    EXPECT_EQ(marker(frame()), 0) << "not asked for";
+    engine().getPreferences().setTempPreference(bk::TempPreferenceNames::ShowHotspot, true);
+    const bkf::Image shown = frame();
+    EXPECT_EQ(marker(shown), 28 * 28);
+    EXPECT_EQ(countColour(shown, 880, 300, 884, 340, Orange), 0) << "no wider than the marker";
+    EXPECT_EQ(marker(frame(true)), 0) << "not in a capture";
+    lamp.setTouchable(false);
+    EXPECT_EQ(marker(frame()), 0) << "an object that cannot be touched";
+}
+
+TEST_F(FrameDrawGl, ADebugHotspotShowsItsOutlineAndItsUsePositionWithTheDirection)
+{
+    enter();
+    // an object at room (900, 400) (screen (900, 320)) with the hotspot (-40, -20)-(40, 60), y up: the
+    // outline runs at x 860 and 940, y 340 and 260; the use position (20, -10) is at screen (920, 330)
+    bk::Object& lamp = host.addObject(room, "Lamp");
+    lamp.setPosition({900.0f, 400.0f});
+    lamp.setHotspot({{-40, -20}, {40, 60}});
+    lamp.setUsePosition(glm::vec2(20.0f, -10.0f));
+    constexpr Rgba Red{255, 0, 0, 255}; // an ordinary object's colour
+    EXPECT_EQ(countColour(frame(), 850, 250, 950, 350, Red), 0) << "not shown";
+    lamp.showDebugHotspot(true);
+
+    // the cross: x 917..923 on row 330 and y 327..333 in column 920, seven pixels each
+    const auto cross = [&](const bkf::Image& image) {
+        return countColour(image, 917, 330, 924, 331, Red) + countColour(image, 920, 327, 921, 334, Red);
+    };
+    // a pixel that only the arrow of each direction covers
+    struct Arrow
+    {
+        bk::UseDirection direction;
+        glm::ivec2 pixel;
+    };
+    const Arrow arrows[] = {
+        {bk::UseDirection::RIGHT, {922, 329}},
+        {bk::UseDirection::LEFT, {918, 329}},
+        {bk::UseDirection::FRONT, {919, 332}},
+        {bk::UseDirection::BACK, {919, 328}},
+    };
+    for (const Arrow& arrow : arrows)
+    {
+        SCOPED_TRACE(static_cast<int>(arrow.direction));
+        lamp.setUseDirection(arrow.direction);
+        const bkf::Image image = frame();
+        EXPECT_GT(countColour(image, 870, 337, 930, 343, Red), 50) << "the bottom edge";
+        EXPECT_GT(countColour(image, 937, 270, 943, 330, Red), 50) << "the right edge";
+        EXPECT_EQ(countColour(image, 870, 345, 930, 360, Red), 0) << "nothing below the outline";
+        EXPECT_EQ(cross(image), 7 + 7);
+        for (const Arrow& other : arrows)
+            EXPECT_EQ(countColour(image, other.pixel.x, other.pixel.y, other.pixel.x + 1, other.pixel.y + 1, Red),
+                      other.direction == arrow.direction ? 1 : 0)
+                << static_cast<int>(other.direction);
+    }
+    EXPECT_EQ(countColour(frame(true), 850, 250, 950, 350, Red), 0) << "not in a capture";
 }
 
 TEST_F(FrameDrawGl, RenderTexturesAreMadeOnlyWhenTheTargetSizeChanges)

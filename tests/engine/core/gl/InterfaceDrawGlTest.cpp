@@ -9,6 +9,8 @@
 #include <EngineTestHost.h>
 #include <GlTestContext.h>
 #include <InterfaceSheets.h>
+#include <PackWriter.h>
+#include <TsvWriter.h>
 
 #include <bkf/Color.h>
 #include <bkf/Image.h>
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace brelk::testing {
 namespace {
@@ -33,6 +37,24 @@ namespace {
     expected[3] = actual[3];
     return nearPixel(actual, expected, tolerance) << " at (" << x << ", " << y << ")";
 }
+
+/// An actor of a new room "Hall" carrying one object for each icon name.
+bk::Actor& carrying(EngineTestHost& host, const std::string& name, const std::vector<std::string>& icons)
+{
+    bk::Room& room = host.addRoom("Hall");
+    bk::Actor& actor = host.addActor(name);
+    actor.setRoom(&room);
+    for (const std::string& icon : icons)
+    {
+        bk::Object* pObject = room.createObject();
+        pObject->setIcon(icon);
+        actor.pickupObject(pObject);
+    }
+    return actor;
+}
+
+/// Nine keys.
+const std::vector<std::string> NineKeys(9, "key");
 
 class InterfaceDrawGl : public GlTest
 {
@@ -135,15 +157,9 @@ TEST_F(InterfaceDrawGl, AVerbWithoutAFrameIsSkipped)
 
 TEST_F(InterfaceDrawGl, TheInventoryShowsSlotsArrowsAndScaledIcons)
 {
-    bk::Room& room = host.addRoom("Hall");
-    bk::Actor& joe = host.addActor("Joe");
-    joe.setRoom(&room);
-    for (int i = 0; i < 9; ++i)
-    {
-        bk::Object* pObject = room.createObject();
-        pObject->setIcon(i == 1 ? "coin" : "key");
-        joe.pickupObject(pObject);
-    }
+    std::vector<std::string> icons = NineKeys;
+    icons[1] = "coin";
+    bk::Actor& joe = carrying(host, "Joe", icons);
     hud.setCurrentActor(&joe);
     const bkf::Image image = draw(hud.getInventory());
     // slot 0 centred at (697, 573): the key's 8 x 8 scaled by 4 covers 681..713
@@ -158,6 +174,107 @@ TEST_F(InterfaceDrawGl, TheInventoryShowsSlotsArrowsAndScaledIcons)
     // the down arrow at (653, 647), 20 x 40, in verbNormal (black by default); no up arrow
     EXPECT_TRUE(rgbNear(image, 660, 660, {0, 0, 0, 255}));
     EXPECT_TRUE(rgbNear(image, 660, 570, {255, 255, 255, 255}));
+}
+
+TEST_F(InterfaceDrawGl, AnInventoryGivenNoColoursDrawsInTheDefaultOnes)
+{
+    bk::Actor& joe = carrying(host, "Joe", NineKeys);
+    bk::Inventory inventory;
+    inventory.setTextureManager(&host.engine().getResourceManager());
+    inventory.setCurrentActor(&joe);
+    ASSERT_EQ(inventory.getVerbUiColors(), nullptr);
+    const bkf::Image image = draw(inventory);
+    // the default set is opaque black: the slot's background at half alpha over white, the arrow black
+    EXPECT_TRUE(rgbNear(image, 679, 555, {127, 127, 127, 255}, 4));
+    EXPECT_TRUE(rgbNear(image, 660, 660, {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbNear(image, 697, 573, {255, 128, 0, 255})) << "the icon keeps its own colours";
+}
+
+TEST_F(InterfaceDrawGl, IconsNamingAFrameTheSheetLacksAreSkipped)
+{
+    bk::Actor& a = carrying(host, "A", {"no_such_item", "key"});
+    ASSERT_TRUE(host.run("A.icon <- \"no_such_icon\""));
+    host.engine().addSelectableActor(1, &a);
+    host.engine().setCurrentActor(&a, false);
+
+    const bkf::Image inventory = draw(hud.getInventory());
+    EXPECT_TRUE(rgbNear(inventory, 697, 573, {127, 127, 255, 255}, 4)) << "slot 0 shows only its background";
+    EXPECT_TRUE(rgbNear(inventory, 744, 573, {255, 128, 0, 255})) << "the next icon is drawn";
+
+    bk::ActorIcons& icons = host.engine().getActorIcons();
+    icons.flash(false);
+    const bkf::Image closed = draw(icons);
+    // the background and the frame bar at half alpha, nothing between them
+    EXPECT_TRUE(rgbNear(closed, 1250, 35, {127, 127, 255, 255}, 4));
+    EXPECT_TRUE(rgbNear(closed, 1250, 31 - 22, {191, 63, 255, 255}, 4));
+}
+
+/// Writes the interface's pack without one sheet; removed with the object.
+class PackWithout
+{
+public:
+    explicit PackWithout(const std::string& sheet)
+        : m_path(std::filesystem::path(::testing::TempDir()) / ("without-" + sheet) / "Test.qzpack")
+    {
+        std::filesystem::create_directories(m_path.parent_path());
+        TsvWriter texts;
+        for (const auto& [id, text] : InterfaceSheets::texts())
+            texts.add(id, text);
+        PackWriter pack;
+        pack.add("MarrowfenText_en.tsv", texts.build());
+        for (const auto& [name, bytes] : InterfaceSheets::packEntries())
+            if (name.rfind(sheet + ".", 0) != 0)
+                pack.add(name, bytes);
+        pack.write(m_path);
+    }
+    ~PackWithout() { std::filesystem::remove_all(m_path.parent_path()); }
+    PackWithout(const PackWithout&) = delete;
+    PackWithout& operator=(const PackWithout&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+using MissingInterfaceSheetGl = GlTest;
+
+TEST_F(MissingInterfaceSheetGl, AnInventorySheetMissingFromThePacksIsWarnedOfAndDrawsNothing)
+{
+    struct Case
+    {
+        const char* sheet;
+        /// Slot 3's centre, where its key lies over the slot's background.
+        Rgba slot3;
+        /// Inside the down arrow.
+        Rgba arrow;
+    };
+    const Case cases[] = {
+        {"GameSheet", {255, 255, 255, 255}, {255, 255, 255, 255}},  // no slots and no arrows
+        {"InventoryItems", {127, 127, 127, 255}, {0, 0, 0, 255}},   // the slots and arrows, no icons
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sheet);
+        const PackWithout pack(c.sheet);
+        EngineTestOptions options;
+        options.packs = {pack.path()};
+        EngineTestHost host(options);
+        EXPECT_TRUE(host.logHas("warning", std::string("The sprite sheet ") + c.sheet +
+                                               " is missing: the inventory is drawn without it"))
+            << host.logText();
+
+        bk::Actor& joe = carrying(host, "Joe", NineKeys);
+        bk::Hud& hud = host.engine().getHud();
+        hud.setCurrentActorIndex(0);
+        hud.setCurrentActor(&joe);
+        bkf::RenderTexture target({1280, 720});
+        target.clear(bkf::Colors::White);
+        hud.getInventory().draw(target, {});
+        const bkf::Image image = target.captureFramebuffer(target.getHandle());
+        EXPECT_TRUE(rgbNear(image, 838, 573, c.slot3, 4));
+        EXPECT_TRUE(rgbNear(image, 660, 660, c.arrow));
+    }
 }
 
 TEST_F(InterfaceDrawGl, ActorIconsShowTheCurrentActorAndOpenWithTheOthersAndTheGear)

@@ -41,6 +41,12 @@ EngineTestOptions withBackdrop()
     return options;
 }
 
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 Rgba filePixel(const bkf::Image& image, unsigned x, unsigned y)
 {
     const std::uint8_t* p = image.getPixelsPtr() + (static_cast<std::size_t>(y) * image.getSize().x + x) * 4;
@@ -82,8 +88,7 @@ TEST_F(SavegamePictureGl, TheSavedPictureIsTheRoomUprightAtAQuarterSizeWithoutOv
     engine().saveGame(2);
     const std::filesystem::path path = host.folder() / "Savegame2.png";
     ASSERT_TRUE(std::filesystem::exists(host.folder() / "Savegame2.save"));
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes = readFile(path);
     bkf::Image picture;
     ASSERT_TRUE(picture.loadFromMemory(bytes.data(), bytes.size()));
     ASSERT_EQ(picture.getSize(), glm::uvec2(320, 180));
@@ -100,6 +105,25 @@ TEST_F(SavegamePictureGl, TheSavedPictureIsTheRoomUprightAtAQuarterSizeWithoutOv
     EXPECT_FALSE(nearPixel(glPixel(shown, 930, 270), glPixel(room, 930, 270), 8)) << "the cursor shows on screen";
     EXPECT_FALSE(nearPixel(filePixel(picture, 280, 40), filePixel(picture, 280, 160), 8)) << "top and bottom differ";
     EXPECT_FALSE(std::filesystem::exists(host.folder() / "Savegame2.new.png"));
+}
+
+TEST_F(SavegamePictureGl, APictureThatCannotBeWrittenIsLoggedAndTheOldOneKept)
+{
+    engine().saveGame(2);
+    const std::filesystem::path path = host.folder() / "Savegame2.png";
+    const std::string before = readFile(path);
+    ASSERT_FALSE(before.empty());
+    // a folder in the way of the new picture
+    const std::filesystem::path pending = host.folder() / "Savegame2.new.png";
+    std::filesystem::create_directory(pending);
+    std::ofstream(pending / "blocker") << "x";
+
+    engine().saveGame(2);
+    EXPECT_NE(host.logText().find("Cannot write " + pending.string() + ":"), std::string::npos) << host.logText();
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(std::filesystem::exists(host.folder() / "Savegame2.save"));
+    EXPECT_FALSE(std::filesystem::exists(host.folder() / "Savegame2.new.png.tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(pending));
 }
 
 } // namespace
