@@ -43,16 +43,23 @@ inline SQHash SlotHash(const SQTable* t, const SQObjectPtr& key)
 __attribute__((always_inline)) inline SQObjectPtr* FindSlot(const SQObjectPtr& self, const SQObjectPtr& key,
                                                             bool& writable)
 {
-    if (sq_type(key) == OT_NULL)
-        return nullptr;
     switch (sq_type(self)) {
     case OT_TABLE: {
         SQTable* t = _table(self);
-        auto* n = t->_Get(key, SlotHash(t, key));
+        SQHash h;
+        if (sq_type(key) == OT_STRING)
+            h = _string(key)->_hash & static_cast<SQHash>(t->NodeCount() - 1);
+        else if (sq_type(key) == OT_NULL)
+            return nullptr;
+        else
+            h = t->MainPosition(key);
+        auto* n = t->_Get(key, h);
         writable = true;
         return n ? &n->val : nullptr;
     }
     case OT_INSTANCE: {
+        if (sq_type(key) == OT_NULL)
+            return nullptr;
         SQInstance* inst = _instance(self);
         SQTable* members = inst->_class->_members;
         auto* n = members->_Get(key, SlotHash(members, key));
@@ -62,6 +69,8 @@ __attribute__((always_inline)) inline SQObjectPtr* FindSlot(const SQObjectPtr& s
         return writable ? &inst->_values[_member_idx(n->val)] : &inst->_class->_methods[_member_idx(n->val)].val;
     }
     case OT_CLASS: {
+        if (sq_type(key) == OT_NULL)
+            return nullptr;
         SQClass* cls = _class(self);
         auto* n = cls->_members->_Get(key, SlotHash(cls->_members, key));
         if (!n)
