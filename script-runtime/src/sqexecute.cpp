@@ -398,7 +398,7 @@ L_CALL: {
             handlerOffset = reinterpret_cast<std::intptr_t>(func->_handlers) -
                             reinterpret_cast<std::intptr_t>(func->_instructions);
             frame->handlerOffset = handlerOffset;
-            RELOAD_BASE();
+            base += OPB; // nothing has called out since base was loaded
             NEXT();
         }
     }
