@@ -15,6 +15,7 @@
 // run a release hook, so it counts as calling out.
 #include "sqpcheader.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "sqarray.h"
@@ -442,20 +443,27 @@ quick_return: {
         frame->closure._type = OT_NULL;
         frame->closure._unVal.raw = 0;
         callStackSize--;
-        currentFrame = &callStack[callStackSize - 1];
+        currentFrame = frame - 1; // the frames are one array
         stackBase = callerBase;
         top = callerTop;
-        // every slot from the top up is null already (pushes and pops keep them so)
-        for (SQInteger k = lastTop - 1; k >= callerTop; k--) {
-            SQObjectPtr& slot = stack[static_cast<SQUnsignedInteger>(k)];
-            const SQObjectType t = slot._type;
-            const SQObjectValue val = slot._unVal;
-            slot._type = OT_NULL;
-            slot._unVal.raw = 0;
-            RELEASE_LEFT(t, val);
+        // every slot from the top up is null already (pushes and pops keep them so); the slots
+        // above the caller's top are walked by pointer, found again after a release (a release hook
+        // may move the stack)
+        for (SQObjectPtr *slot = stack._vals + lastTop, *end = stack._vals + callerTop; slot > end;) {
+            --slot;
+            const SQObjectType t = slot->_type;
+            const SQObjectValue val = slot->_unVal;
+            slot->_type = OT_NULL;
+            slot->_unVal.raw = 0;
+            if (ISREFCOUNTED(t) && __builtin_expect(--val.pRefCounted->_uiRef == 0, 0)) {
+                const std::ptrdiff_t at = slot - stack._vals;
+                val.pRefCounted->Release();
+                slot = stack._vals + at;
+                end = stack._vals + callerTop;
+            }
         }
         if (target != -1) {
-            SQObjectPtr& dest = stack[static_cast<SQUnsignedInteger>(callerBase + target)];
+            SQObjectPtr& dest = stack._vals[callerBase + target];
             const SQObjectType t = dest._type;
             const SQObjectValue val = dest._unVal;
             dest._type = returned._type;
