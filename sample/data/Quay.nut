@@ -50,7 +50,7 @@ Quay <- {
 
     gangway = {
         name = "@31022"
-        verbLookAt = function() { sayLine(wren, g.winchOiled ? "@20108" : "@20101") }
+        verbLookAt = function() { sayLine(wren, g.winchOiled ? "@20108" : "@20111") }
         verbWalkTo = function() { if (g.winchOiled) boardTheFerry() }
     }
 
