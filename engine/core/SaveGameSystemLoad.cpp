@@ -54,6 +54,17 @@ bool rootTable(HSQUIRRELVM v, const std::string& name, HSQOBJECT& table)
     return found;
 }
 
+/// The member `key` of the tree when it is a hash (or null: nothing saved); any other kind reads as
+/// null, with a warning.
+bkf::QZPackValue hashPart(const bkf::QZPackValue& tree, const char* key)
+{
+    bkf::QZPackValue part = tree[key];
+    if (part.isNull() || part.isHash())
+        return part;
+    logWarn("load: \"{}\" is no hash (type={}) and reads as empty", key, kindNumber(part));
+    return bkf::QZPackValue();
+}
+
 } // namespace
 
 int Engine::Impl::SaveGameSystem::readInt(const bkf::QZPackValue& value, std::string_view name)
@@ -100,11 +111,11 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
     ScriptEngine::call("preLoad");
     try
     {
-        loadGameScene(tree["gameScene"]);
-        loadDialogStates(tree["dialog"]);
-        loadCallbacks(tree["callbacks"]);
-        loadGlobals(tree["globals"]);
-        const bkf::QZPackValue actors = tree["actors"];
+        loadGameScene(hashPart(tree, "gameScene"));
+        loadDialogStates(hashPart(tree, "dialog"));
+        loadCallbacks(hashPart(tree, "callbacks"));
+        loadGlobals(hashPart(tree, "globals"));
+        const bkf::QZPackValue actors = hashPart(tree, "actors");
         for (const auto& actor : m_impl.actors)
         {
             if (!actor || actor->getKey().empty())
@@ -115,8 +126,8 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
             else
                 logWarn("load: actor '{}' is not in the savegame and stays as it is", actor->getKey());
         }
-        loadInventory(tree["inventory"]);
-        loadRooms(tree["rooms"]);
+        loadInventory(hashPart(tree, "inventory"));
+        loadRooms(hashPart(tree, "rooms"));
         if (const auto time = readGameTime(tree))
         {
             m_impl.time = *time;
@@ -128,7 +139,7 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
         }
         m_impl.engine.setInputState(readInt(tree["inputState"], "\"inputState\""));
 
-        const bkf::QZPackValue objects = tree["objects"];
+        const bkf::QZPackValue objects = hashPart(tree, "objects");
         for (const auto& member : bkf::detail::HashIterator(objects))
         {
             const std::string& key = member.key();

@@ -117,10 +117,10 @@ protected:
     /// The dialog player's once-state records.
     bk::DialogPlayer& dialogs() { return *engine.getDialogManager().getPlayer(); }
 
-    /// Whether a warning line of the log holds the text.
-    bool warned(const std::string& text) const
+    /// Whether a warning line of the log, from that offset on, holds the text.
+    bool warned(const std::string& text, std::size_t from = 0) const
     {
-        std::istringstream log(host.logText());
+        std::istringstream log(host.logText().substr(from));
         for (std::string line; std::getline(log, line);)
         {
             if (line.find("[warning] ") != std::string::npos && line.find(text) != std::string::npos)
@@ -302,16 +302,25 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
     joe.setPosition({100.0f, 50.0f});
     joe.getCostume().setFacing(bk::Facing::LEFT);
     joe.pickupObject(&coin);
+    dialogs().setStates({{Mode::Once, "Joe", "Intro", 2}});
+    engine.setActorSlotSelectable(bk::ActorSlotSelectableMode::On);
+    HSQOBJECT noArgument;
+    sq_resetobject(&noArgument);
+    engine.addCallback(std::make_unique<bk::Callback>(bk::Locator<bk::EntityManager>::get()->newCallbackId(),
+                                                      bkf::TimeSpan::seconds(5.0f), "later", noArgument));
     const QZPackValue good = tree();
     const int allInputOn = bk::UI_INPUT_ON | bk::UI_VERBS_ON | bk::UI_HUDOBJECTS_ON | bk::UI_CURSOR_ON;
     struct Case
     {
-        const char* what;
+        std::string what;
         std::function<void(QZPackValue&)> damage;
-        const char* warning;
+        /// Written by the load, when not empty.
+        std::string warning;
         std::function<bool()> kept;
+        /// Whether "globals" is left intact (the rest of the game must then load).
+        bool globalsIntact = true;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"an actor missing", [&](QZPackValue& t) { t["actors"] = QZPackValue(); t["actors"]["Joe"] = good["actors"]["Joe"]; },
          "actor 'Ann' is not in the savegame", [&] { return ann.getPosition() == glm::vec2(7.0f, 7.0f); }},
         {"an inventory slot missing",
@@ -357,20 +366,51 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
              callback["time"] = std::nan("");
              t["callbacks"]["callbacks"].push_back(callback);
          },
-         "callback 'later' has no usable time", [&] { return engine.getCallbacks().size() == 1u; }},
+         "callback 'later' has no usable time", [&] { return engine.getCallbacks().size() == 2u; }},
         {"a once-state of no dialog",
          [](QZPackValue& t) {
              t["dialog"]["?Gone3Joe"] = 1;
              t["dialog"]["?Talk24Joe"] = 1;
          },
-         "", [&] { return dialogs().getStates() == std::vector<State>{{Mode::Once, "Joe", "Talk2", 4}}; }},
+         "",
+         [&] {
+             return dialogs().getStates() ==
+                    std::vector<State>{{Mode::Once, "Joe", "Intro", 2}, {Mode::Once, "Joe", "Talk2", 4}};
+         }},
     };
+    // every part of the tree that must be a hash, as a number and as a text: that part reads as empty
+    const auto& iconSlots = engine.getImpl().actorsIconSlots;
+    const std::pair<const char*, std::function<bool()>> parts[] = {
+        {"actors", [&] { return joe.getPosition() == glm::vec2(9.0f, 9.0f) && joe.getRoom() == &attic &&
+                                ann.getPosition() == glm::vec2(7.0f, 7.0f); }},
+        {"callbacks", [&] { return engine.getCallbacks().empty(); }},
+        {"dialog", [&] { return dialogs().getStates().empty(); }},
+        {"gameScene",
+         [&] {
+             return engine.getActorSlotSelectable() == bk::ActorSlotSelectableMode::Off && !iconSlots[0].selectable &&
+                    !iconSlots[1].selectable;
+         }},
+        {"globals", [&] { return host.eval("::g.score") == "99" && host.eval("::g.who == null") == "true"; }},
+        {"inventory", [&] { return joe.getObjects().empty() && ann.getObjects().empty(); }},
+        {"objects", [&] { return key.getState() == 3 && host.eval("::Key.polished") == "true"; }},
+        {"rooms", [&] { return host.eval("::Hall.visits") == "7"; }},
+    };
+    for (const auto& [part, kept] : parts)
+    {
+        for (const QZPackValue& wrong : {QZPackValue(5), QZPackValue("five")})
+        {
+            const std::string key = part;
+            cases.push_back({"\"" + key + "\" is " + (wrong.isString() ? "a text" : "a number"),
+                             [key, wrong](QZPackValue& t) { t[key] = wrong; }, "\"" + key + "\" is no hash", kept,
+                             key != "globals"});
+        }
+    }
     for (const Case& c : cases)
     {
         QZPackValue damaged = good;
         c.damage(damaged);
         // the game has moved on
-        ASSERT_TRUE(host.run("::g.score = 99"));
+        ASSERT_TRUE(host.run("::g.score = 99; ::g.who = null; ::Key.polished = true; ::Hall.visits = 7"));
         joe.setPosition({9.0f, 9.0f});
         ann.setPosition({7.0f, 7.0f});
         joe.setRoom(&attic);
@@ -380,15 +420,23 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
         key.setStateAnimIndex(3);
         engine.setInputState(allInputOn);
         engine.getImpl().clearCallbacks();
-        dialogs().setStates({});
+        dialogs().setStates({{Mode::Once, "Ann", "Intro", 1}});
+        engine.setActorSlotSelectable(bk::ActorSlotSelectableMode::On);
+        engine.actorSlotSelectable(&joe, false);
+        engine.actorSlotSelectable(&ann, false);
         calls();
+        const std::size_t logged = host.logText().size();
 
         EXPECT_TRUE(SaveGameSystem(engine.getImpl()).loadGame(damaged)) << c.what;
-        EXPECT_EQ(host.eval("::g.score"), "10") << c.what;
-        EXPECT_TRUE(c.kept()) << c.what;
-        if (*c.warning != '\0')
+        if (c.globalsIntact)
         {
-            EXPECT_TRUE(warned(c.warning)) << c.what;
+            EXPECT_EQ(host.eval("::g.score"), "10") << c.what;
+            EXPECT_EQ(host.eval("::g.who == ::Ann"), "true") << c.what;
+        }
+        EXPECT_TRUE(c.kept()) << c.what;
+        if (!c.warning.empty())
+        {
+            EXPECT_TRUE(warned(c.warning, logged)) << c.what;
         }
         const auto log = calls();
         ASSERT_FALSE(log.empty()) << c.what;
