@@ -3,8 +3,10 @@
 // cycling, the camera drag, the entity under the mouse, override verbs and what a click hands to the
 // scripts and the verb executor.
 
+#include "core/ActorIcons.h"
 #include "core/Engine.h"
 #include "core/EngineImpl.h"
+#include "core/EngineState.h"
 #include "core/EventHandler.h"
 #include "core/Hud.h"
 #include "core/InputStateFlags.h"
@@ -344,6 +346,85 @@ TEST_F(EngineInputTest, ARoomsClickedAtTakesTheLeftClickFirst)
     EXPECT_EQ(executed->size(), 1u);
 }
 
+TEST_F(EngineInputTest, WhileTheDebugUiHasTheMouseOnlyARightClickStillCounts)
+{
+    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    bk::ScriptEngine::set(&door, "defaultVerb", 5);
+    moveTo(150, 150);
+    struct Case
+    {
+        bool right;
+        bool uiWantsOnPress;
+        bool uiWantsOnRelease;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {true, false, false, true},   {true, false, true, true},    // the release counts for the right button
+        {true, true, false, false},   {true, true, true, false},    // a press the UI took is no press
+        {false, false, false, true},  {false, false, true, false},  // the left one clicks nothing
+        {false, true, false, false},  {false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        bool& button = c.right ? host.input().rightButton : host.input().leftButton;
+        host.input().debugUiWantsMouse = c.uiWantsOnPress;
+        button = true;
+        host.step();
+        host.input().debugUiWantsMouse = c.uiWantsOnRelease;
+        button = false;
+        host.step();
+        host.input().debugUiWantsMouse = false;
+        host.step();
+        const Calls expectedCalls = c.clicks ? Calls{"onObjectClick(Door)"} : Calls{};
+        const std::vector<Call> expectedExecuted =
+            c.clicks ? std::vector<Call>{{5, &door, nullptr}} : std::vector<Call>{};
+        const std::string label = std::string(c.right ? "right" : "left") + (c.uiWantsOnPress ? " taken" : " free") +
+                                  (c.uiWantsOnRelease ? " taken" : " free");
+        EXPECT_EQ(host.takeCalls(), expectedCalls) << label;
+        EXPECT_EQ(*executed, expectedExecuted) << label;
+        executed->clear();
+    }
+}
+
+TEST_F(EngineInputTest, OverTheOpenActorIconsTheClickStepStops)
+{
+    ASSERT_TRUE(host.run("Hall.clickedAt <- function(x, y) { _log(\"clickedAt\"); return false }; "
+                         "Hall.pressedKey <- function(key) { _log(\"pressedKey\") }"));
+    hud().setVerb(0, 5, bk::Verb{6, "lookat", "", "", "@123"}); // Q
+    bk::Object& corner = addObject("Corner", 1200, 0, 80, 200);
+    const glm::vec2 joeAt = joe.getPosition();
+
+    // the column is closed: the icons' x and the gear's band are the game's
+    moveTo(1250, 100);
+    ASSERT_FALSE(engine().getActorIcons().isMouseOver());
+    leftClick();
+    EXPECT_EQ(host.takeCalls(), (Calls{"clickedAt", "onObjectClick(Corner)"}));
+    EXPECT_EQ(*executed, (std::vector<Call>{{1, &corner, nullptr}}));
+    executed->clear();
+
+    EXPECT_EQ(engine().getState(), bk::EngineState::Game);
+
+    // hovering the current actor's icon opens the column; between it and the gear it stays open (a
+    // release on the gear would open the options)
+    for (const glm::ivec2 mouse : {glm::ivec2(1250, 30), glm::ivec2(1250, 61)})
+    {
+        moveTo(mouse.x, mouse.y);
+        ASSERT_TRUE(engine().getActorIcons().isMouseOver()) << mouse.y;
+        leftClick();
+        rightClick();
+        host.input().leftButton = true; // held: no walk toward the mouse either
+        host.step(40);
+        host.input().leftButton = false;
+        tap(EventFeeder::ScanQ);
+        EXPECT_EQ(host.takeCalls(), Calls{}) << mouse.y;
+        EXPECT_TRUE(executed->empty()) << mouse.y;
+        EXPECT_FALSE(joe.isWalking()) << mouse.y;
+        EXPECT_EQ(joe.getPosition(), joeAt) << mouse.y;
+        EXPECT_NE(hud().getCurrentVerb(), hud().getVerb(6)) << mouse.y;
+        EXPECT_EQ(engine().getState(), bk::EngineState::Game) << mouse.y;
+    }
+}
+
 TEST_F(EngineInputTest, AClickOnAVerbButtonChoosesTheVerb)
 {
     moveTo(300, 640); // button 5: verb 6
@@ -411,6 +492,35 @@ TEST_F(EngineInputTest, TheSentenceLineNamesTheVerbTheObjectAndTheJoiner)
     EXPECT_EQ(impl().getSentenceText(), std::wstring(L"Use Door with Chair"));
     engine().setInputActive(false);
     EXPECT_EQ(impl().getSentenceText(), std::nullopt) << "the cursor is off";
+}
+
+TEST_F(EngineInputTest, AVerbWithoutAUsableTextShowsNoVerbText)
+{
+    addObject("^Door#1", 100, 100, 100, 100);
+    moveTo(150, 150);
+    struct Case
+    {
+        const char* text;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"", L"Door"},           {"@", L"Door"},         {"@12x", L"Door"},
+        {"@1234567890", L"Door"}, {"@500", L"Walk to Door"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const int id : {1, 7}) // walk to names the object only; any other verb names itself first
+        {
+            hud().setVerb(0, id - 1, bk::Verb{id, "verb", "", c.text, ""});
+            hud().setCurrentVerb(hud().getVerb(id));
+            host.step();
+            EXPECT_EQ(impl().getSentenceText(), std::wstring(c.expected)) << id << " '" << c.text << "'";
+        }
+    }
+    hud().setVerb(0, 0, bk::Verb{1, "verb", "", "", ""});
+    hud().setCurrentVerb(hud().getVerb(1));
+    moveTo(700, 400);
+    EXPECT_EQ(impl().getSentenceText(), std::wstring()) << "walk to over nothing";
 }
 
 TEST_F(EngineInputTest, EscapeSkipsACutsceneAndBackspaceDoesNot)

@@ -3,6 +3,7 @@
 #include <core/Engine.h>
 #include <core/InputStateFlags.h>
 #include <scripting/Cutscene.h>
+#include <services/Input.h>
 #include <world/Room.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST_F(CutsceneTest, APlainCutsceneRunsWithInputOffAndResumesItsCallerAtTheEnd)
 {
     const int inputState = engine.getInputState();
     run("startthread(function() {\n"
-        "  _cutscene(function() { _log(\"in\") })\n"
+        "  cutscene(function() { _log(\"in\") })\n"
         "  _log(\"after\")\n"
         "})");
     EXPECT_TRUE(host.takeCalls().empty()) << "the closure runs at the first step";
@@ -58,7 +59,7 @@ TEST_F(CutsceneTest, APlainCutsceneRunsWithInputOffAndResumesItsCallerAtTheEnd)
 TEST_F(CutsceneTest, AWaitInsideTheCutsceneSuspendsAndResumesItByItsId)
 {
     run("startthread(function() {\n"
-        "  _cutscene(function() { ::inside <- threadid(); breakhere(3); _log(\"woken\") })\n"
+        "  cutscene(function() { ::inside <- threadid(); breakhere(3); _log(\"woken\") })\n"
         "  _log(\"after\")\n"
         "})");
     EXPECT_EQ(updatesUntil("after"), 6);
@@ -69,7 +70,7 @@ TEST_F(CutsceneTest, AWaitInsideTheCutsceneSuspendsAndResumesItByItsId)
 TEST_F(CutsceneTest, ASkipWhileWaitingRunsTheOverrideAndTheCutsceneEndsWithItsCoroutine)
 {
     run("startthread(function() {\n"
-        "  _cutscene(function() { _log(\"in\"); breakhere(10); _log(\"rest\") }, function() { _log(\"override\") })\n"
+        "  cutscene(function() { _log(\"in\"); breakhere(10); _log(\"rest\") }, function() { _log(\"override\") })\n"
         "  _log(\"after\")\n"
         "})");
     engine.cutsceneOverride();
@@ -85,7 +86,7 @@ TEST_F(CutsceneTest, ASkipWhileWaitingRunsTheOverrideAndTheCutsceneEndsWithItsCo
 TEST_F(CutsceneTest, AnOverrideThatWaitsStillEndsTheCutscene)
 {
     run("startthread(function() {\n"
-        "  _cutscene(function() { breakhere(1000) }, function() { _log(\"override\"); breakhere(2); _log(\"override "
+        "  cutscene(function() { breakhere(1000) }, function() { _log(\"override\"); breakhere(2); _log(\"override "
         "done\") })\n"
         "  _log(\"after\")\n"
         "})");
@@ -100,7 +101,7 @@ TEST_F(CutsceneTest, AnOverrideThatWaitsStillEndsTheCutscene)
 
 TEST_F(CutsceneTest, ASkipWithoutAnOverrideChangesNothing)
 {
-    run("startthread(function() { _cutscene(function() { breakhere(3) }); _log(\"after\") })");
+    run("startthread(function() { cutscene(function() { breakhere(3) }); _log(\"after\") })");
     host.step();
     engine.cutsceneOverride();
     EXPECT_FALSE(engine.getCutscene()->hasOverride());
@@ -110,9 +111,9 @@ TEST_F(CutsceneTest, ASkipWithoutAnOverrideChangesNothing)
 TEST_F(CutsceneTest, ANestedCutsceneHandsBackToTheOuterOne)
 {
     run("startthread(function() {\n"
-        "  _cutscene(function() {\n"
+        "  cutscene(function() {\n"
         "    _log(\"outer\")\n"
-        "    _cutscene(function() { _log(\"inner\"); breakhere(1) })\n"
+        "    cutscene(function() { _log(\"inner\"); breakhere(1) })\n"
         "    _log(\"outer again\")\n"
         "  })\n"
         "  _log(\"after\")\n"
@@ -133,7 +134,7 @@ TEST_F(CutsceneTest, ACutsceneFromTheMainVmStartsWithoutWaitingAndSurvivesARoomC
     bk::Room& yard = host.addRoom("Yard");
     engine.setRoom(&hall);
     host.takeCalls();
-    run("_cutscene(function() { breakhere(2); _log(\"done\") }); _log(\"went on\")");
+    run("cutscene(function() { breakhere(2); _log(\"done\") }); _log(\"went on\")");
     EXPECT_EQ(host.takeCalls(), (Calls{"went on"}));
     host.step();
     engine.setRoom(&yard);
@@ -142,7 +143,7 @@ TEST_F(CutsceneTest, ACutsceneFromTheMainVmStartsWithoutWaitingAndSurvivesARoomC
 
 TEST_F(CutsceneTest, AFailingClosureIsLoggedAndTheCutsceneStillEnds)
 {
-    run("startthread(function() { _cutscene(function() { throw \"boom\" }); _log(\"after\") })");
+    run("startthread(function() { cutscene(function() { throw \"boom\" }); _log(\"after\") })");
     EXPECT_EQ(updatesUntil("after"), 3);
     EXPECT_TRUE(host.logHas("error", "Couldn't call cutscene"));
     EXPECT_TRUE(engine.getInputActive());
@@ -151,11 +152,87 @@ TEST_F(CutsceneTest, AFailingClosureIsLoggedAndTheCutsceneStillEnds)
 TEST_F(CutsceneTest, ACutsceneStartedWhereTheVmCannotSuspendIsRefused)
 {
     run("startthread(function() {\n"
-        "  try { [2, 1].sort(function(a, b) { _cutscene(function() {}); return a <=> b }) } catch (e) { _log(\"refused\") }\n"
+        "  try { [2, 1].sort(function(a, b) { cutscene(function() {}); return a <=> b }) } catch (e) { _log(\"refused\") }\n"
         "})");
     EXPECT_EQ(host.takeCalls(), (Calls{"refused"}));
     EXPECT_FALSE(engine.inCutscene());
     EXPECT_TRUE(engine.getInputActive());
+}
+
+
+/// Escape pressed and released over two updates (the command runs at the release).
+class CutsceneSkipTest : public CutsceneTest
+{
+protected:
+    Calls pressEscape()
+    {
+        const bk::Input escape{0, bk::KeyEscape};
+        engine.keyDown(escape);
+        host.step();
+        engine.keyUp(escape);
+        host.step();
+        return host.takeCalls();
+    }
+};
+
+TEST_F(CutsceneSkipTest, EscapeRunsTheOverrideOfTheRunningCutscene)
+{
+    run("startthread(function() {\n"
+        "  cutscene(function() { _log(\"in\"); breakhere(20); _log(\"rest\") }, function() { _log(\"override\") })\n"
+        "  _log(\"after\")\n"
+        "})");
+    EXPECT_EQ(step(), (Calls{"in"}));
+    EXPECT_EQ(pressEscape(), (Calls{})) << "the override starts at the next update";
+    EXPECT_EQ(step(), (Calls{"override"}));
+    ASSERT_GE(updatesUntil("after", 40), 0);
+    EXPECT_EQ(seen, (Calls{"rest", "onCutsceneEnded()"}));
+    EXPECT_FALSE(engine.inCutscene());
+}
+
+TEST_F(CutsceneSkipTest, EscapeWithoutAnOverrideOrOutsideACutsceneRunsNothing)
+{
+    EXPECT_EQ(pressEscape(), (Calls{})) << "no cutscene";
+    run("startthread(function() { cutscene(function() { _log(\"in\"); breakhere(6); _log(\"rest\") }); _log(\"after\") })");
+    EXPECT_EQ(step(), (Calls{"in"}));
+    EXPECT_EQ(pressEscape(), (Calls{}));
+    EXPECT_EQ(step(), (Calls{})) << "no override";
+    EXPECT_TRUE(engine.inCutscene()) << "the closure goes on";
+    EXPECT_GE(updatesUntil("after"), 0);
+    EXPECT_EQ(seen, (Calls{"rest", "onCutsceneEnded()"}));
+}
+
+TEST_F(CutsceneSkipTest, TheOverrideNativeSkipsLikeEscape)
+{
+    run("startthread(function() {\n"
+        "  cutscene(function() { breakhere(20) }, function() { _log(\"override \" + incutscene()) })\n"
+        "  _log(\"after\")\n"
+        "})");
+    host.step();
+    run("cutsceneOverride()");
+    EXPECT_EQ(step(), (Calls{"override 1"}));
+    EXPECT_GE(updatesUntil("after", 40), 0);
+}
+
+TEST_F(CutsceneTest, TheCallerWaitsForTheWholeClosure)
+{
+    run("startthread(function() {\n"
+        "  _log(\"before\")\n"
+        "  cutscene(function() { _log(\"one\"); breakhere(2); _log(\"two\"); breakhere(2); _log(\"three\") })\n"
+        "  _log(\"after \" + incutscene())\n"
+        "})");
+    EXPECT_EQ(host.takeCalls(), (Calls{"before"}));
+    EXPECT_EQ(updatesUntil("after 0", 40), 7);
+    EXPECT_EQ(seen, (Calls{"one", "two", "three", "onCutsceneEnded()"}));
+}
+
+TEST_F(CutsceneTest, TheNativeFromTheMainVmGivesNoValueAndDoesNotSuspendIt)
+{
+    run("g_result <- cutscene(function() { _log(\"in\") }); _log(\"went on \" + incutscene())");
+    EXPECT_EQ(host.takeCalls(), (Calls{"went on 1"}));
+    EXPECT_EQ(host.eval("g_result == null"), "true");
+    EXPECT_GE(updatesUntil("onCutsceneEnded()"), 0);
+    EXPECT_EQ(seen, (Calls{"in"}));
+    EXPECT_FALSE(engine.inCutscene());
 }
 
 } // namespace

@@ -1,13 +1,21 @@
 // The natives of the system, general and sound packs that act on the engine, on the engine test host.
 
 #include <EngineTestHost.h>
+#include <InterfaceSheets.h>
 #include <NativeCases.h>
+#include <VornWriter.h>
 #include <WavWriter.h>
 
+#include <core/ActorIconSlot.h>
 #include <core/Camera.h>
 #include <core/Engine.h>
+#include <core/EngineImpl.h>
 #include <core/EngineState.h>
 #include <core/Hud.h>
+#include <core/Verb.h>
+#include <dialogs/DialogManager.h>
+#include <dialogs/DialogPlayer.h>
+#include <menus/OptionsDialog.h>
 #include <world/Actor.h>
 #include <world/Object.h>
 #include <world/Room.h>
@@ -15,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace brelk::testing {
 namespace {
@@ -24,7 +33,15 @@ EngineTestOptions withTexts()
     EngineTestOptions options;
     options.texts = {{0, "nothing"}, {7, "seven"}, {12345, "(aside)Hello"}};
     const auto bytes = bktest::makeToneWav(22050, 2205);
-    options.packEntries = {{"Beep.wav", std::string(bytes.begin(), bytes.end())}};
+    VornWriter chat;
+    chat.label("start")
+        .choice(1, "Hello", "start")
+        .choice(2, "Goodbye", "bye")
+        .label("more")
+        .choice(1, "Again", "start")
+        .label("bye")
+        .line("shutup");
+    options.packEntries = {{"Beep.wav", std::string(bytes.begin(), bytes.end())}, {"chat.bvorn", chat.bytes()}};
     return options;
 }
 
@@ -347,6 +364,125 @@ TEST_F(EngineNativesTest, SoundsOfEntities)
     EXPECT_TRUE(plays());
     cases.run({{"actorSound(Joe, 1, 0)", "null"}});
     EXPECT_FALSE(plays());
+}
+
+
+TEST_F(EngineNativesTest, ScreenPositionsOfVerbsAreTheCentresOfTheirFramesWithYUpward)
+{
+    bk::Actor& joe = host.addActor("Joe");
+    cases.run({{"findScreenPosition(6)", "{x=0, y=720}"}}); // no current actor
+    const auto& images = InterfaceSheets::verbImages();
+    for (int k = 0; k < 10; ++k)
+        engine.getHud().setVerb(0, k, bk::Verb{k + 1, images[static_cast<std::size_t>(k)], "", "", ""});
+    engine.getActorsIconSlots()[0].pActor = &joe;
+    engine.setCurrentActor(&joe, false);
+    cases.run({
+        {"findScreenPosition(6)", "{x=273, y=78}"},
+        {"findScreenPosition(1)", "{x=60, y=695}"},
+        {"findScreenPosition(42)", "{x=0, y=720}"}, // a verb the slot lacks
+    });
+    cases.run({{"setVerb(1, 3, {verb = 4, image = \"nosuchimage\", text = \"\", func = \"\", key = \"\"})", "null"}});
+    cases.run({{"findScreenPosition(4)", "{x=0, y=720}"}}); // a verb without a frame
+}
+
+TEST_F(EngineNativesTest, ScreenPositionsOfInventoryObjectsAreTheirSlotsWithYUpward)
+{
+    engine.showOptions(false);
+    bk::Room& hall = host.addRoom("Hall");
+    bk::Actor& joe = host.addActor("Joe");
+    joe.setRoom(&hall);
+    engine.getActorsIconSlots()[0].pActor = &joe;
+    engine.setCurrentActor(&joe, false);
+    std::vector<bk::Object*> items;
+    for (const char* name : {"Key", "Coin", "Gem", "Cup", "Pen"})
+    {
+        bk::Object& item = host.addObject(hall, name);
+        item.setIcon("key");
+        joe.pickupObject(&item);
+        items.push_back(&item);
+    }
+    host.step();
+    ASSERT_TRUE(items[0]->isInventoryObject());
+    // slot k sits at (697 + 47 (k % 4), 573 + 47 (k / 4)) in the view, y downward
+    cases.run({
+        {"findScreenPosition(Key)", "{x=697, y=147}"},
+        {"findScreenPosition(Gem)", "{x=791, y=147}"},
+        {"findScreenPosition(Pen)", "{x=697, y=100}"},
+    });
+}
+
+TEST_F(EngineNativesTest, AllowingSaveGamesSwitchesSavingInTheOptions)
+{
+    const bk::OptionsDialog& options = engine.getImpl().optionsDialog;
+    ASSERT_TRUE(options.getSaveEnabled()) << "allowed from the start";
+    cases.run({{"exCommand(1, 0)", "null"}});
+    EXPECT_FALSE(options.getSaveEnabled());
+    cases.run({{"exCommand(1, \"off\")", "error: Failed to get enabled"}});
+    EXPECT_FALSE(options.getSaveEnabled()) << "a failed command changes nothing";
+    cases.run({{"exCommand(1, 1)", "null"}});
+    EXPECT_TRUE(options.getSaveEnabled());
+    cases.run({{"exCommand(1, false)", "null"}});
+    EXPECT_FALSE(options.getSaveEnabled());
+    EXPECT_TRUE(engine.getAutoSave()) << "auto-saving is another switch";
+}
+
+TEST_F(EngineNativesTest, CameraPansWithNanOrOversizedTimesAreScriptErrors)
+{
+    engine.showOptions(false);
+    bk::Room& wide = host.addRoom("Wide", {2560, 720}, 512);
+    bk::Actor& joe = host.addActor("Joe");
+    joe.setRoom(&wide);
+    joe.setPosition({1700.0f, 360.0f});
+    engine.setRoom(&wide);
+    ASSERT_TRUE(host.run("cameraAt(640, 360); cameraFollow(Joe)"));
+    const std::string nan = "error: value cannot be nan (not a number)";
+    const std::string huge = "error: Specifed time is tool int64_t";
+    cases.run({
+        {"cameraPanTo(Joe, 0.0 / 0.0)", nan},
+        {"cameraPanTo(Joe, 1e30)", huge},
+        {"cameraPanTo(900, 0.0 / 0.0, 0)", nan},
+        {"cameraPanTo(900, -1e30, 0)", huge},
+        {"cameraPanTo(900, 300, 0.0 / 0.0, 0)", nan},
+        {"cameraPanTo(900, 300, 1e30, 0)", huge},
+    });
+    EXPECT_EQ(engine.getFollowActor(), &joe) << "a failed pan does nothing";
+    EXPECT_FALSE(engine.getCamera().isMoving());
+}
+
+TEST_F(EngineNativesTest, StartDialogRunsTheNamedDialogForTheCurrentActor)
+{
+    engine.showOptions(false);
+    bk::Room& hall = host.addRoom("Hall");
+    bk::Actor& wren = host.addActor("wren");
+    wren.setRoom(&hall);
+    engine.setRoom(&hall);
+    engine.setCurrentActor(&wren, false);
+    const bk::DialogManager& manager = engine.getDialogManager();
+    auto shown = [&] {
+        std::vector<std::wstring> texts;
+        for (const bk::DialogSlot& slot : manager.getSlots())
+        {
+            if (slot.pStatement != nullptr)
+                texts.push_back(slot.text);
+        }
+        return texts;
+    };
+    cases.run({{"indialog()", "0"}, {"startDialog(\"chat\")", "null"}});
+    EXPECT_EQ(manager.getState(), bk::DialogState::WaitingForChoice);
+    EXPECT_EQ(manager.getPlayer()->getDialogName(), "chat");
+    EXPECT_EQ(manager.getPlayer()->getActor(), "wren");
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"Hello", L"Goodbye"})) << "from the label start";
+    cases.run({{"indialog()", std::to_string(static_cast<int>(bk::DialogState::WaitingForChoice))}});
+
+    cases.run({{"startDialog(\"chat\", \"more\")", "null"}});
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"Again"})) << "from the label given";
+    cases.run({{"startDialog(\"chat\", 5)", "null"}});
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"Hello", L"Goodbye"})) << "a label that is no string reads start";
+
+    // a missing dialog is a script error and leaves the running one as it was
+    EXPECT_TRUE(NativeCases::evaluate("startDialog(\"absent\")").rfind("error: ", 0) == 0);
+    EXPECT_EQ(manager.getPlayer()->getDialogName(), "chat");
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"Hello", L"Goodbye"}));
 }
 
 } // namespace

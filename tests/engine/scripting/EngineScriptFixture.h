@@ -5,8 +5,6 @@
 #include <EngineTestHost.h>
 
 #include <core/Engine.h>
-#include <scripting/Cutscene.h>
-#include <scripting/ScriptArgs.h>
 #include <scripting/ScriptEngine.h>
 #include <scripting/ThreadBase.h>
 
@@ -25,7 +23,6 @@ protected:
     explicit EngineScriptTest(EngineTestOptions options = {}) : host(std::move(options))
     {
         engine.showOptions(false);
-        bk::ScriptEngine::registerGlobalFunction(&startCutscene, "_cutscene", 0, nullptr);
     }
 
     /// Runs code on the main VM; a failure fails the test with the script's errors.
@@ -51,20 +48,6 @@ protected:
 
     /// The engine's record with that id, or null.
     [[nodiscard]] static bk::ThreadBase* thread(int id) { return bk::ThreadBase::fromId(id); }
-
-    /// `_cutscene(closure[, override])`: starts a cutscene as the General pack's `cutscene` does.
-    static SQInteger startCutscene(HSQUIRRELVM v)
-    {
-        HSQOBJECT environment;
-        HSQOBJECT closure;
-        HSQOBJECT closureOverride;
-        sq_resetobject(&closureOverride);
-        bk::ScriptArgs::get(v, 1, environment);
-        bk::ScriptArgs::get(v, 2, closure);
-        if (bk::ScriptArgs::top(v) == 3)
-            bk::ScriptArgs::get(v, 3, closureOverride);
-        return bk::Cutscene::start(*bk::ScriptEngine::getEngine(), v, closure, closureOverride, environment);
-    }
 
     EngineTestHost host;
     bk::Engine& engine{host.engine()};

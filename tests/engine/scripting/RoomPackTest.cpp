@@ -9,6 +9,8 @@
 #include <core/Engine.h>
 #include <core/FadeEffectParameters.h>
 #include <world/Actor.h>
+#include <services/Facing.h>
+#include <world/Costume.h>
 #include <world/Light.h>
 #include <world/Object.h>
 #include <world/Room.h>
@@ -358,6 +360,84 @@ TEST_F(RoomDescriptionNativesTest, WalkboxesHideAndClampPoints)
     // disabled walkboxes are still searched
     cases.run({{"clampInWalkbox(290, 10)", "{x=290, y=0}"}, {"walkboxHidden(\"step\", null)", "null"}});
     EXPECT_TRUE(cellar.getWalkboxes()[1].isEnabled());
+}
+
+
+TEST_F(RoomPackTest, EnteringFromADoorPlacesTheCurrentActorAtItsUsePositionInItsRoom)
+{
+    bk::Room& hall = host.addRoom("Hall");
+    bk::Room& yard = host.addRoom("Yard", {2560, 720});
+    bk::Actor& joe = host.addActor("Joe");
+    bk::Object& door = host.addObject(yard, "YardDoor");
+    door.setPosition({1500.0f, 100.0f});
+    door.setUsePosition(glm::vec2(10.0f, -20.0f));
+    door.setUseDirection(bk::UseDirection::BACK);
+    joe.setRoom(&hall);
+    joe.setPosition({50.0f, 50.0f});
+    engine.setRoom(&hall);
+    engine.setCurrentActor(&joe, false);
+    host.takeCalls();
+
+    cases.run({{"enterRoomFromDoor(YardDoor)", "null"}});
+    EXPECT_EQ(engine.getRoom(), &yard);
+    EXPECT_EQ(joe.getRoom(), &yard);
+    EXPECT_EQ(joe.getPosition(), glm::vec2(1510.0f, 80.0f));
+    EXPECT_EQ(joe.getCostume().getFacing(), bk::Facing::BACK);
+    EXPECT_EQ(host.takeCalls(), (EngineTestHost::Calls{"exitedRoom(Hall)", "actorEnter(Joe)", "enteredRoom(Yard)"}));
+    cases.run({{"roomActors(Yard)[0] == Joe", "true"}});
+}
+
+TEST_F(RoomPackTest, TriggerFunctionsThatAreNoClosuresAreTakenAndFailOnlyWhenCalled)
+{
+    bk::Room& hall = host.addRoom("Hall");
+    bk::Actor& joe = host.addActor("Joe");
+    bk::Object& rug = host.addObject(hall, "Rug");
+    rug.setPosition({100.0f, 100.0f});
+    rug.setHotspot(bkf::Rect<int>({0, 0}, {10, 10}));
+    joe.setRoom(&hall);
+    joe.setPosition({50.0f, 50.0f});
+    engine.setRoom(&hall);
+    engine.setCurrentActor(&joe, false);
+    host.takeCalls();
+    cases.run({
+        {"addTrigger(Rug)", "null"},
+        {"addTrigger(Rug, 5, \"away\")", "null"},
+    });
+    auto* trigger = dynamic_cast<bk::RoomTrigger*>(rug.getTrigger());
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(sq_type(trigger->getOutside()), OT_STRING);
+
+    auto walkTo = [&](glm::vec2 position) {
+        const auto before = host.logText().size();
+        joe.setPosition(position);
+        host.step();
+        return host.logText().substr(before);
+    };
+    EXPECT_NE(walkTo({105.0f, 105.0f}).find("[error] failed to call room inside trigger"), std::string::npos);
+    EXPECT_NE(walkTo({50.0f, 50.0f}).find("[error] failed to call room outside trigger"), std::string::npos);
+    EXPECT_TRUE(host.takeCalls().empty());
+    EXPECT_EQ(rug.getTrigger(), trigger) << "the trigger stays";
+
+    // a missing function reads as null: nothing is called
+    cases.run({{"addTrigger(Rug)", "null"}});
+    EXPECT_EQ(walkTo({105.0f, 105.0f}).find("failed to call room"), std::string::npos);
+}
+
+TEST_F(RoomPackTest, OverlayColourChangesWithNanOrOversizedTimesAreScriptErrors)
+{
+    const std::string nan = "error: value cannot be nan (not a number)";
+    const std::string huge = "error: Specifed time is tool int64_t";
+    cases.run({{"roomOverlayColor(0, 0xff000000, 0.0 / 0.0)", nan}}); // even without a room
+    bk::Room& hall = host.addRoom("Hall");
+    engine.setRoom(&hall);
+    cases.run({{"roomOverlayColor(0x40000000)", "null"}});
+    cases.run({
+        {"roomOverlayColor(0, 0xff000000, 0.0 / 0.0)", nan},
+        {"roomOverlayColor(0, 0xff000000, 1e30)", huge},
+        {"roomOverlayColor(0, 0xff000000, -1e30)", huge},
+    });
+    host.step(3);
+    EXPECT_NEAR(hall.getOverlayColor().a, 64.0f / 255.0f, 1e-6f) << "a failed call does nothing";
 }
 
 } // namespace

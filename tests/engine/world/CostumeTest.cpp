@@ -1,3 +1,4 @@
+#include <ByteBuilder.h>
 #include <CostumeFixture.h>
 #include <EngineTestHost.h>
 
@@ -298,7 +299,17 @@ TEST(CostumeTest, AFailedLoadLeavesTheCostumeAsItWas)
     CostumeBuilder broken;
     broken.record(badTriggers);
     const auto brokenEntries = broken.entries("Broken");
-    CostumeHost h(CostumeBuilder().standard(), {brokenEntries[0]});
+    // A file whose root is an array of one animation record. The pack writer only writes hash roots, so
+    // the entry's bytes are laid out by hand.
+    const std::string arrayRoot = brelk::testing::makeDictionary(brelk::testing::ByteBuilder()
+                                                                     .u8(3).i32(1)             // array of one
+                                                                     .u8(2).i32(1)             // hash of one
+                                                                     .u32(0).u8(4).u32(1)      // name: stand_front
+                                                                     .u8(2)
+                                                                     .u8(3)
+                                                                     .str(),
+                                                                 {"name", "stand_front"});
+    CostumeHost h(CostumeBuilder().standard(), {brokenEntries[0], {"ArrayRoot.json", arrayRoot}});
     h.actor.setCostume("Hero", "");
     h.costume().setFacing(Facing::BACK);
     ASSERT_EQ(h.current(), "stand_back");
@@ -312,6 +323,7 @@ TEST(CostumeTest, AFailedLoadLeavesTheCostumeAsItWas)
     for (const Case& c : std::vector<Case>{
              {"Missing", "", "File 'Missing.json' not found in qzpack files."},
              {"Broken", "", "This is not an array"},
+             {"ArrayRoot", "", "trying to parse a non-hash"},
              {"Hero", "NoSheet", "File 'NoSheet.json' not found in qzpack files."},
          }) {
         try {

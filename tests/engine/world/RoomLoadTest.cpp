@@ -70,6 +70,9 @@ brelk::testing::EngineTestOptions options()
     options.packEntries.push_back(roomDescriptionEntry(
         "NoPos", roomDescription("RoomSheet").add("objects", DescriptionRecord().set("name", "x").value())));
     options.packEntries.push_back(roomDescriptionEntry(
+        "NoUsePos", roomDescription("RoomSheet")
+                        .add("objects", DescriptionRecord().set("name", "x").set("pos", "{10,20}").value())));
+    options.packEntries.push_back(roomDescriptionEntry(
         "BadPolygon", roomDescription("RoomSheet").add("walkboxes", roomWalkbox("{1,2};{3").value())));
     options.packEntries.push_back(roomDescriptionEntry("NoSheet", roomDescription("Missing")));
     return options;
@@ -202,6 +205,7 @@ TEST_F(RoomLoadTest, BrokenTablesAndDescriptionsAreRefusedWithAnErrorNamingTheRo
         {"{ background = null }", "Can't find background entry"},
         {"{ background = \"NoSize\" }", "Cannot define the room NoSize"},
         {"{ background = \"NoPos\" }", "Cannot define the room NoPos"},
+        {"{ background = \"NoUsePos\" }", "Cannot define the room NoUsePos: "},
         {"{ background = \"BadPolygon\" }", "Cannot define the room BadPolygon"},
         {"{ background = \"NoSheet\" }", "Cannot define the room NoSheet"},
         {"{ background = \"Loose\" }", "Cannot define the room Loose"},
@@ -212,6 +216,8 @@ TEST_F(RoomLoadTest, BrokenTablesAndDescriptionsAreRefusedWithAnErrorNamingTheRo
         EXPECT_EQ(define(std::string("T <- ") + c.table, "T"), nullptr) << c.table;
         EXPECT_NE(host.logText().find(c.error), std::string::npos) << c.table;
     }
+    for (const char* name : {"NoSize", "NoPos", "NoUsePos", "BadPolygon", "NoSheet", "Loose"})
+        EXPECT_EQ(eval(std::string("\"") + name + "\" in getroottable()"), "false") << name << " was published";
 }
 
 TEST_F(RoomLoadTest, ADescriptionNoPackHoldsGivesAnEmptyRoomWithTheTablesObjects)
