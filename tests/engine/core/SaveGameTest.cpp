@@ -11,16 +11,19 @@
 #include <dialogs/DialogManager.h>
 #include <dialogs/DialogPlayer.h>
 #include <scripting/ScriptEngine.h>
+#include <scripting/ScriptStackGuard.h>
 #include <services/EntityManager.h>
 #include <services/Locator.h>
 #include <services/SavegameManager.h>
 #include <world/Actor.h>
 #include <world/Costume.h>
 #include <world/Object.h>
+#include <world/ObjectType.h>
 #include <world/Room.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -110,6 +113,17 @@ protected:
 
     /// The tree of the game now.
     QZPackValue tree() { return SaveGameSystem(engine.getImpl()).buildTree(1234); }
+
+    /// Makes the table the root-table global `name`.
+    static void bindGlobal(const std::string& name, const HSQOBJECT& table)
+    {
+        HSQUIRRELVM v = bk::ScriptEngine::m_vm;
+        bk::ScriptStackGuard guard(v);
+        sq_pushroottable(v);
+        sq_pushstring(v, name.c_str(), static_cast<SQInteger>(name.size()));
+        sq_pushobject(v, table);
+        sq_newslot(v, -3, SQFalse);
+    }
 
     /// Calls the engine logged since the last take.
     EngineTestHost::Calls calls() { return host.takeCalls(); }
@@ -574,6 +588,284 @@ TEST_F(SaveGameTest, AFailedSaveKeepsTheOldSavegameAndItsPicture)
     EXPECT_EQ(readBytes(host.folder() / "Savegame4.save"), saved);
     EXPECT_EQ(readBytes(host.folder() / "Savegame4.png"), "picture 1");
     EXPECT_FALSE(std::filesystem::exists(captures.back()));
+}
+
+TEST_F(SaveGameTest, ObjectsOfAPseudoRoomComeBackWithTheirValuesAndTheReferencesToThem)
+{
+    // the attic is a pseudo room holding the lamp and a prop with the key of the hall's coin
+    attic.setPseudoRoom(true);
+    bk::Object& prop = *attic.createObject();
+    prop.setKey("Coin");
+    prop.setType(bk::ObjectType::Prop);
+    prop.setTemporary(false);
+    bindGlobal("Prop", prop.getTable());
+    ASSERT_TRUE(host.run(R"(
+        ::Lamp.lit <- true
+        ::Lamp.owner <- ::Ann
+        ::Lamp.home <- ::Hall
+        ::Lamp.twin <- ::Prop
+        ::Prop.shine <- 3
+        ::Coin.shine <- 5
+        ::g.light <- ::Lamp
+        ::g.spare <- ::Prop
+        ::g.plain <- ::Coin)"));
+    lamp.setStateAnimIndex(2);
+    lamp.setOffset({5.0f, 6.0f});
+    lamp.setTouchable(false);
+    prop.setStateAnimIndex(1);
+    prop.setOffset({7.0f, 8.0f});
+    coin.setOffset({1.0f, 2.0f});
+
+    engine.saveGame(5);
+    const QZPackValue t = bk::SavegameManager::loadGame(host.folder() / "Savegame5.save");
+    EXPECT_TRUE(t["objects"]["Lamp"].isNull()) << "kept with its room";
+    EXPECT_EQ(t["objects"]["Coin"]["_offset"].getString(), "{1,2}");
+    const QZPackValue pseudo = t["rooms"]["Attic"]["_pseudoObjects"];
+    EXPECT_EQ(pseudo["Lamp"]["_state"].getInt(), 2);
+    EXPECT_EQ(pseudo["Lamp"]["_offset"].getString(), "{5,6}");
+    EXPECT_EQ(pseudo["Lamp"]["_touchable"].getInt(), 0);
+    EXPECT_EQ(pseudo["Lamp"]["owner"]["_actorKey"].getString(), "Ann");
+    EXPECT_EQ(pseudo["Coin"]["_state"].getInt(), 1) << "whatever its type";
+    EXPECT_EQ(pseudo["Coin"]["shine"].getInt(), 3);
+    EXPECT_EQ(t["globals"]["spare"]["_objectKey"].getString(), "Coin");
+    EXPECT_EQ(t["globals"]["spare"]["_roomKey"].getString(), "Attic");
+    EXPECT_TRUE(t["globals"]["plain"]["_roomKey"].isNull());
+
+    // the game goes on
+    ASSERT_TRUE(host.run(R"(
+        ::Lamp.lit = false; ::Lamp.owner = null; ::Lamp.home = null; ::Lamp.twin = null
+        ::Prop.shine = 0; ::Coin.shine = 0
+        ::g.light = null; ::g.spare = null; ::g.plain = null)"));
+    lamp.setStateAnimIndex(0);
+    lamp.setOffset({0.0f, 0.0f});
+    lamp.setTouchable(true);
+    prop.setStateAnimIndex(0);
+    prop.setOffset({0.0f, 0.0f});
+    coin.setStateAnimIndex(4);
+    coin.setOffset({9.0f, 9.0f});
+
+    engine.loadGame(5);
+    EXPECT_EQ(lamp.getState(), 2);
+    EXPECT_EQ(lamp.getOffset(), glm::vec2(5.0f, 6.0f));
+    EXPECT_FALSE(lamp.isTouchable());
+    EXPECT_EQ(host.eval("::Lamp.lit"), "1");
+    EXPECT_EQ(host.eval("::Lamp.owner == ::Ann"), "true");
+    EXPECT_EQ(host.eval("::Lamp.home == ::Hall"), "true");
+    EXPECT_EQ(host.eval("::Lamp.twin == ::Prop"), "true");
+    // the pseudo room's own object of that key, not the hall's
+    EXPECT_EQ(prop.getState(), 1);
+    EXPECT_EQ(prop.getOffset(), glm::vec2(7.0f, 8.0f));
+    EXPECT_EQ(host.eval("::Prop.shine"), "3");
+    EXPECT_EQ(coin.getState(), 0);
+    EXPECT_EQ(coin.getOffset(), glm::vec2(1.0f, 2.0f));
+    EXPECT_EQ(host.eval("::Coin.shine"), "5");
+    EXPECT_EQ(host.eval("::g.light == ::Lamp"), "true");
+    EXPECT_EQ(host.eval("::g.spare == ::Prop"), "true");
+    EXPECT_EQ(host.eval("::g.plain == ::Coin"), "true");
+    EXPECT_TRUE(host.scriptErrors().empty());
+}
+
+TEST_F(SaveGameTest, LoadHooksRunInTheOrderThePartsAreRestored)
+{
+    ASSERT_TRUE(host.run(R"nut(
+        function onPickup(object, actor) { _log("onPickup(" + _name(object) + "," + _name(actor) + ")") }
+        function logPostLoad() { _log(_key + ".postLoad") }
+        function logEnter() { _log(_key + ".enter") }
+        function logExit() { _log(_key + ".exit") }
+        function logSelected(actor, userSelected) { _log(_key + ".onActorSelected(" + _name(actor) + ")") }
+        foreach (table in [::Joe, ::Ann, ::Hall, ::Attic, ::Key]) table.postLoad <- logPostLoad
+        foreach (room in [::Hall, ::Attic]) {
+            room.enter <- logEnter
+            room.exit <- logExit
+            room.onActorSelected <- logSelected
+        }
+        ::Attic.dusty <- true
+        ::Coin.onPickUp <- function(actor) { _log("Coin.onPickUp(" + _name(actor) + ")") })nut"));
+    joe.pickupObject(&coin);
+
+    /// Who is current, in which room each actor is, and the room shown.
+    struct Scene
+    {
+        bk::Actor* current;
+        bk::Room* joeIn;
+        bk::Room* annIn;
+        bk::Room* shown;
+    };
+    const auto arrange = [&](const Scene& scene) {
+        joe.setRoom(scene.joeIn);
+        ann.setRoom(scene.annIn);
+        engine.setCurrentActor(scene.current, false);
+        engine.setRoom(scene.shown);
+    };
+    // restoring the actors, the inventories and the rooms, in byte order of their names
+    const EngineTestHost::Calls restored = {"preLoad()",         "Joe.postLoad",          "Ann.postLoad",
+                                            "onPickup(Coin,Joe)", "Coin.onPickUp(Joe)",   "Attic.postLoad",
+                                            "Hall.postLoad"};
+    const auto then = [&](EngineTestHost::Calls more) {
+        EngineTestHost::Calls all = restored;
+        all.insert(all.end(), more.begin(), more.end());
+        all.push_back("postLoad()");
+        return all;
+    };
+    struct Case
+    {
+        const char* what;
+        Scene saved;
+        Scene before;
+        EngineTestHost::Calls expected;
+    };
+    const Case cases[] = {
+        {"the chosen actor leads into the saved room",
+         {&ann, &hall, &attic, &attic},
+         {&joe, &hall, &hall, &hall},
+         then({"onActorSelected(Ann,false)", "Attic.onActorSelected(Ann)", "Hall.exit", "exitedRoom(Hall)",
+               "Attic.enter", "actorEnter(Ann)", "enteredRoom(Attic)"})},
+        {"the saved room is entered after the actor is chosen",
+         {&joe, &hall, &attic, &attic},
+         {&ann, &attic, &hall, &hall},
+         then({"onActorSelected(Joe,false)", "Hall.onActorSelected(Joe)", "Hall.exit", "exitedRoom(Hall)",
+               "Attic.enter", "actorEnter(Joe)", "enteredRoom(Attic)"})},
+        {"the saved room is shown already",
+         {&joe, &hall, &attic, &hall},
+         {&joe, &hall, &hall, &hall},
+         then({"onActorSelected(Joe,false)", "Hall.onActorSelected(Joe)"})},
+    };
+    for (const Case& c : cases)
+    {
+        arrange(c.saved);
+        engine.saveGame(7);
+        arrange(c.before);
+        calls();
+        engine.loadGame(7);
+        EXPECT_EQ(calls(), c.expected) << c.what;
+        EXPECT_EQ(engine.getCurrentActor(), c.saved.current) << c.what;
+        EXPECT_EQ(engine.getRoom(), c.saved.shown) << c.what;
+    }
+    EXPECT_TRUE(host.scriptErrors().empty());
+}
+
+TEST_F(SaveGameTest, ADumpThatCannotBeWrittenKeepsWhatWasThereAndTheLoadGoesOn)
+{
+    engine.saveGame(3);
+    const std::filesystem::path save = host.folder() / "Savegame3.save";
+    const std::filesystem::path dump = host.folder() / "Savegame3.save.json";
+    const std::filesystem::path temporary = host.folder() / "Savegame3.save.json.tmp"; // the writer's
+    const std::string good = readBytes(save);
+    const std::string previous = "the previous dump\n";
+    struct Case
+    {
+        const char* what;
+        /// A folder with a file in it stands here.
+        std::filesystem::path blocked;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a folder where the dump goes", dump, false},
+        {"a folder where the dump goes, and a damaged savegame", dump, true},
+        {"a folder where the new dump is written first", temporary, false},
+        {"a folder where the new dump is written first, and a damaged savegame", temporary, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(dump);
+        std::filesystem::remove_all(temporary);
+        if (c.blocked != dump)
+            writeBytes(dump, previous);
+        std::filesystem::create_directory(c.blocked);
+        writeBytes(c.blocked / "inside", "kept");
+        writeBytes(save, c.damaged ? std::string("damaged") : good);
+        ASSERT_TRUE(host.run("::g.score = 99"));
+        calls();
+        const std::size_t logged = host.logText().size();
+
+        engine.loadGame(3);
+        const std::string log = host.logText().substr(logged);
+        EXPECT_NE(log.find("[error] Cannot write " + dump.string() + ": "), std::string::npos) << c.what;
+        if (c.damaged)
+        {
+            EXPECT_EQ(host.eval("::g.score"), "99") << c.what;
+            EXPECT_TRUE(calls().empty()) << c.what;
+            EXPECT_NE(log.find("[warning] Cannot load savegame version 0"), std::string::npos) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(host.eval("::g.score"), "10") << c.what;
+            const auto hooks = calls();
+            ASSERT_FALSE(hooks.empty()) << c.what;
+            EXPECT_EQ(hooks.front(), "preLoad()") << c.what;
+            EXPECT_EQ(hooks.back(), "postLoad()") << c.what;
+        }
+        // nothing written halfway: the folder in the way and the old dump as they were, no stray file
+        EXPECT_EQ(readBytes(c.blocked / "inside"), "kept") << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.blocked), {}), 1) << c.what;
+        if (c.blocked != dump)
+            EXPECT_EQ(readBytes(dump), previous) << c.what;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(host.folder()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Savegame3", 0) == 0)
+                files.push_back(name);
+        }
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> expected = {"Savegame3.png", "Savegame3.save", "Savegame3.save.json"};
+        if (c.blocked == temporary)
+            expected.push_back("Savegame3.save.json.tmp");
+        EXPECT_EQ(files, expected) << c.what;
+    }
+
+    // with the way clear, the dump is written again
+    std::filesystem::remove_all(temporary);
+    writeBytes(save, good);
+    engine.loadGame(3);
+    std::ostringstream text;
+    QZPackValue::_dumpValue(text, bk::SavegameManager::loadGame(save), 0);
+    EXPECT_EQ(readBytes(dump), text.str());
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+TEST_F(SaveGameTest, ARestoredCallbackWaitsTheTimeSavedWithItAndGetsItsArgumentBack)
+{
+    ASSERT_TRUE(host.run(R"nut(
+        function ring(value) { _log("ring " + (value.who == ::Ann) + " " + value.n + " " + value.text) }
+        function bare(...) { _log("bare " + vargv.len()) }
+        ::_argument <- { who = ::Ann, n = 3, text = "x" })nut"));
+    engine.showOptions(false); // the game runs
+    auto& entities = *bk::Locator<bk::EntityManager>::get();
+    HSQOBJECT none;
+    sq_resetobject(&none);
+    const int ringId = entities.newCallbackId();
+    const int bareId = entities.newCallbackId();
+    engine.addCallback(std::make_unique<bk::Callback>(ringId, bkf::TimeSpan::seconds(5.0f), "ring",
+                                                      EngineTestHost::globalTable("_argument")));
+    engine.addCallback(std::make_unique<bk::Callback>(bareId, bkf::TimeSpan::seconds(2.0f), "bare", none));
+    ASSERT_TRUE(host.run("delete ::_argument"));
+    host.step(30); // 510 ms have elapsed on both
+
+    engine.saveGame(6);
+    const QZPackValue saved = bk::SavegameManager::loadGame(host.folder() / "Savegame6.save")["callbacks"];
+    ASSERT_EQ(saved["callbacks"].size(), 2u);
+    EXPECT_DOUBLE_EQ(saved["callbacks"].at(0)["time"].getDouble(), 510.0);
+    EXPECT_EQ(saved["callbacks"].at(0)["param"]["who"]["_actorKey"].getString(), "Ann");
+    EXPECT_TRUE(saved["callbacks"].at(1)["param"].isNull());
+    EXPECT_EQ(calls(), (EngineTestHost::Calls{"preSave()", "postSave()"}));
+    host.step(10); // the game goes on, nothing due yet
+    EXPECT_TRUE(calls().empty());
+
+    engine.loadGame(6);
+    ASSERT_EQ(engine.getCallbacks().size(), 2u);
+    EXPECT_EQ(engine.getCallbacks()[0]->getId(), ringId);
+    EXPECT_EQ(engine.getCallbacks()[1]->getId(), bareId);
+    calls();
+    // both wait the 510 ms saved with them, from the load on: not what was left of 5 s or 2 s
+    host.step(29);
+    EXPECT_TRUE(calls().empty()) << "493 ms";
+    host.step(2);
+    EXPECT_EQ(calls(), (EngineTestHost::Calls{"ring true 3 x", "bare 0"})) << "527 ms";
+    host.step(300);
+    EXPECT_TRUE(calls().empty()) << "each fires once";
+    EXPECT_TRUE(engine.getCallbacks().empty());
+    EXPECT_TRUE(host.scriptErrors().empty());
 }
 
 TEST_F(SaveGameTest, SavedReferencesComeBackAsTablesOrNull)
