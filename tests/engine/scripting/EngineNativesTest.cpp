@@ -51,6 +51,18 @@ protected:
     EngineTestHost host{withTexts()};
     bk::Engine& engine = host.engine();
     NativeCases cases{[this] { return host.logText(); }};
+
+    /// Joe at `position` in the current room, twice the screen's width; the options hidden.
+    bk::Actor& followedInAWideRoom(const glm::vec2& position)
+    {
+        engine.showOptions(false);
+        bk::Room& wide = host.addRoom("Wide", {2560, 720}, 512);
+        bk::Actor& joe = host.addActor("Joe");
+        joe.setRoom(&wide);
+        joe.setPosition(position);
+        engine.setRoom(&wide);
+        return joe;
+    }
 };
 
 TEST_F(EngineNativesTest, InputSwitchesAndState)
@@ -209,12 +221,7 @@ TEST_F(EngineNativesTest, CameraPlacementBoundsAndFollowing)
 
 TEST_F(EngineNativesTest, CameraPansStopFollowingAndKeepTheirFormsApart)
 {
-    engine.showOptions(false);
-    bk::Room& wide = host.addRoom("Wide", {2560, 720}, 512);
-    bk::Actor& joe = host.addActor("Joe");
-    joe.setRoom(&wide);
-    joe.setPosition({1700.9f, 360.0f});
-    engine.setRoom(&wide);
+    bk::Actor& joe = followedInAWideRoom({1700.9f, 360.0f});
     ASSERT_TRUE(host.run("cameraAt(640, 360); cameraFollow(Joe)"));
     cases.run({
         {"cameraPanTo(Joe, \"soon\")", "error: failed to get time"},
@@ -428,12 +435,7 @@ TEST_F(EngineNativesTest, AllowingSaveGamesSwitchesSavingInTheOptions)
 
 TEST_F(EngineNativesTest, CameraPansWithNanOrOversizedTimesAreScriptErrors)
 {
-    engine.showOptions(false);
-    bk::Room& wide = host.addRoom("Wide", {2560, 720}, 512);
-    bk::Actor& joe = host.addActor("Joe");
-    joe.setRoom(&wide);
-    joe.setPosition({1700.0f, 360.0f});
-    engine.setRoom(&wide);
+    bk::Actor& joe = followedInAWideRoom({1700.0f, 360.0f});
     ASSERT_TRUE(host.run("cameraAt(640, 360); cameraFollow(Joe)"));
     const std::string nan = "error: value cannot be nan (not a number)";
     const std::string huge = "error: Specifed time is tool int64_t";
