@@ -10,8 +10,8 @@ namespace bk {
 class ArrowShape : public bkf::Drawable
 {
 public:
-    ArrowShape(float length, int direction, const bkf::Color& color)
-        : length(length), direction(direction), color(color)
+    ArrowShape(float barLength, int useDirection, const bkf::Color& barColor)
+        : length(barLength), direction(useDirection), color(barColor)
     {
     }
 

@@ -9,7 +9,7 @@ namespace bk {
 class CrossShape : public bkf::Drawable
 {
 public:
-    explicit CrossShape(const bkf::Color& color) : color(color) {}
+    explicit CrossShape(const bkf::Color& crossColor) : color(crossColor) {}
 
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
 

@@ -134,10 +134,10 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
         Impl& self = **pImpl;
         if (name == PreferenceNames::Language)
         {
-            const std::string language =
+            const std::string newLanguage =
                 self.preferences.getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language);
-            self.hud.setLanguage(language);
-            self.onLanguageChange(language);
+            self.hud.setLanguage(newLanguage);
+            self.onLanguageChange(newLanguage);
         }
         else if (name == PreferenceNames::Fullscreen)
             self.setFullscreen(self.preferences.getUserPreference(PreferenceNames::Fullscreen, true));
@@ -734,13 +734,13 @@ std::wstring Engine::getText(const std::string& text)
 
 void Engine::fadeTo(FadeEffect effect, const bkf::TimeSpan& duration)
 {
-    FadeEffectParameters& fade = m_pImpl->fadeEffect;
-    fade.effect = effect;
-    fade.room = m_pImpl->pRoom;
-    fade.duration = duration;
-    fade.elapsed = bkf::TimeSpan::Zero;
-    fade.cameraTopLeft = m_pImpl->camera.getRect().min;
-    fade.movement = effect == FadeEffect::Wobble ? 0.005f : 0.0f;
+    FadeEffectParameters& parameters = m_pImpl->fadeEffect;
+    parameters.effect = effect;
+    parameters.room = m_pImpl->pRoom;
+    parameters.duration = duration;
+    parameters.elapsed = bkf::TimeSpan::Zero;
+    parameters.cameraTopLeft = m_pImpl->camera.getRect().min;
+    parameters.movement = effect == FadeEffect::Wobble ? 0.005f : 0.0f;
 }
 
 // ---------------------------------------------------------------------------------------------------

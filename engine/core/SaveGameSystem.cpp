@@ -120,13 +120,13 @@ bkf::QZPackValue Engine::Impl::SaveGameSystem::buildTree(std::int32_t savetime) 
     const HSQOBJECT g = v != nullptr ? rootSlot(v, "g") : HSQOBJECT{OT_NULL, {}};
     bkf::QZPackValue tree;
 
-    bkf::QZPackValue actors = emptyHash();
+    bkf::QZPackValue savedActors = emptyHash();
     for (const auto& actor : m_impl.actors)
     {
         if (actor && !actor->getKey().empty())
-            actors[actor->getKey()] = saveActor(*actor);
+            savedActors[actor->getKey()] = saveActor(*actor);
     }
-    tree["actors"] = std::move(actors);
+    tree["actors"] = std::move(savedActors);
     tree["callbacks"] = saveCallbacks();
     tree["currentRoom"] = m_impl.pRoom != nullptr ? m_impl.pRoom->getName() : std::string();
     tree["dialog"] = saveDialogStates();
@@ -141,7 +141,7 @@ bkf::QZPackValue Engine::Impl::SaveGameSystem::buildTree(std::int32_t savetime) 
     tree["inventory"] = saveInventory();
 
     bkf::QZPackValue objects = emptyHash();
-    bkf::QZPackValue rooms = emptyHash();
+    bkf::QZPackValue savedRooms = emptyHash();
     for (const auto& room : m_impl.rooms)
     {
         for (const auto& object : room->getObjects())
@@ -158,10 +158,10 @@ bkf::QZPackValue Engine::Impl::SaveGameSystem::buildTree(std::int32_t savetime) 
                 pseudoObjects[object->getKey()] = saveObject(object.get());
             entry["_pseudoObjects"] = std::move(pseudoObjects);
         }
-        rooms[room->getName()] = std::move(entry);
+        savedRooms[room->getName()] = std::move(entry);
     }
     tree["objects"] = std::move(objects);
-    tree["rooms"] = std::move(rooms);
+    tree["rooms"] = std::move(savedRooms);
     tree["savebuild"] = SaveBuild;
     tree["savetime"] = static_cast<int>(savetime);
     tree["selectedActor"] = m_impl.pCurrentActor != nullptr ? m_impl.pCurrentActor->getKey() : std::string();
@@ -244,8 +244,8 @@ bkf::QZPackValue Engine::Impl::SaveGameSystem::saveCallbacks() const
         bkf::QZPackValue entry;
         entry["function"] = callback->getName();
         entry["guid"] = callback->getId();
-        const double time = static_cast<double>(static_cast<float>(callback->getElapsed().getTicks()) * 1e-4f);
-        entry["time"] = std::clamp(time, -Limit, Limit);
+        const double elapsed = static_cast<double>(static_cast<float>(callback->getElapsed().getTicks()) * 1e-4f);
+        entry["time"] = std::clamp(elapsed, -Limit, Limit);
         const HSQOBJECT argument = callback->getArgument();
         if (argument._type != OT_NULL && ScriptEngine::m_vm != nullptr)
         {

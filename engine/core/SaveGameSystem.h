@@ -83,7 +83,7 @@ public:
     /// actor's costume, with a warning.
     void loadCostume(Actor& actor, const bkf::QZPackValue& entry);
     void loadObject(Object& object, const bkf::QZPackValue& entry);
-    void loadRooms(const bkf::QZPackValue& rooms);
+    void loadRooms(const bkf::QZPackValue& savedRooms);
     /// The first room of the engine with that name, or null.
     [[nodiscard]] Room* getRoom(const std::string& name) const;
     /// The first object with that key, of that room only or (room null) of every room in order.

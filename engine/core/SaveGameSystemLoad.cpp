@@ -115,12 +115,12 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
         loadDialogStates(hashPart(tree, "dialog"));
         loadCallbacks(hashPart(tree, "callbacks"));
         loadGlobals(hashPart(tree, "globals"));
-        const bkf::QZPackValue actors = hashPart(tree, "actors");
+        const bkf::QZPackValue savedActors = hashPart(tree, "actors");
         for (const auto& actor : m_impl.actors)
         {
             if (!actor || actor->getKey().empty())
                 continue;
-            const bkf::QZPackValue entry = actors[actor->getKey()];
+            const bkf::QZPackValue entry = savedActors[actor->getKey()];
             if (entry.isHash())
                 loadActor(*actor, entry);
             else
@@ -128,9 +128,9 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
         }
         loadInventory(hashPart(tree, "inventory"));
         loadRooms(hashPart(tree, "rooms"));
-        if (const auto time = readGameTime(tree))
+        if (const auto gameTime = readGameTime(tree))
         {
-            m_impl.time = *time;
+            m_impl.time = *gameTime;
         }
         else
         {
@@ -212,9 +212,9 @@ void Engine::Impl::SaveGameSystem::loadCallbacks(const bkf::QZPackValue& value)
         const std::string name = element["function"].getString();
         const int id = readInt(element["guid"], "a callback's \"guid\"");
         // the time that had elapsed on it, in whole milliseconds, becomes its wait
-        const double time = element["time"].getDouble();
+        const double elapsed = element["time"].getDouble();
         const bool usable =
-            std::isfinite(time) && std::fabs(time) <= static_cast<double>(std::numeric_limits<int>::max());
+            std::isfinite(elapsed) && std::fabs(elapsed) <= static_cast<double>(std::numeric_limits<int>::max());
         if (!usable)
             logWarn("load: callback '{}' has no usable time and waits none", name);
         const int milliseconds = usable ? readInt(element["time"]) : 0;

@@ -231,9 +231,9 @@ void Engine::Impl::SaveGameSystem::loadObject(Object& object, const bkf::QZPackV
     }
 }
 
-void Engine::Impl::SaveGameSystem::loadRooms(const bkf::QZPackValue& rooms)
+void Engine::Impl::SaveGameSystem::loadRooms(const bkf::QZPackValue& savedRooms)
 {
-    for (const auto& saved : bkf::detail::HashIterator(rooms))
+    for (const auto& saved : bkf::detail::HashIterator(savedRooms))
     {
         const std::string& name = saved.key();
         Room* room = getRoom(name);

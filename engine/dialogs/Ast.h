@@ -26,7 +26,7 @@ class Expression : public Node
 class Condition : public Node
 {
 public:
-    explicit Condition(int line) : line(line) {}
+    explicit Condition(int lineNumber) : line(lineNumber) {}
     int line; ///< 1-based line of the condition in the file: part of a once-state's identity
 };
 

@@ -23,6 +23,7 @@ class ConditionStateVisitor final : public Ast::AstVisitor
 public:
     ConditionStateVisitor(const DialogPlayer& player, DialogSelectMode mode);
 
+    using Ast::AstVisitor::visit;
     void visit(const Ast::OnceCondition& node) override;
     void visit(const Ast::ShowOnceCondition& node) override;
     void visit(const Ast::OnceEverCondition& node) override;

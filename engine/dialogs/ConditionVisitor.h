@@ -12,6 +12,7 @@ class ConditionVisitor final : public Ast::AstVisitor
 public:
     explicit ConditionVisitor(const DialogConditionAbstract& context);
 
+    using Ast::AstVisitor::visit;
     void visit(const Ast::CodeCondition& node) override;
     void visit(const Ast::OnceCondition& node) override;
     void visit(const Ast::ShowOnceCondition& node) override;

@@ -15,6 +15,7 @@ class ExpressionVisitor final : public Ast::AstVisitor
 public:
     explicit ExpressionVisitor(DialogContextAbstract& context);
 
+    using Ast::AstVisitor::visit;
     void visit(const Ast::Say& node) override;
     void visit(const Ast::Code& node) override;
     void visit(const Ast::Goto& node) override;

@@ -31,7 +31,7 @@ constexpr std::uint64_t ScriptAlignCenter = 0x20000000;
 constexpr std::uint64_t ScriptAlignRight = 0x40000000;
 constexpr std::uint64_t ScriptAlignTop = 0x80000000;
 constexpr std::uint64_t ScriptAlignBottom = 0x01000000;
-constexpr std::uint64_t HorizontalBits = 0x70000000;
+constexpr std::uint64_t HorizontalBits = ScriptAlignLeft | ScriptAlignCenter | ScriptAlignRight;
 /// ALIGN_BOTTOM, ALIGN_CENTER, ALIGN_TOP and everything above 32 bits (ALIGN_TOP is negative).
 constexpr std::uint64_t VerticalBits = ~std::uint64_t{0xFFFFFFFF} | ScriptAlignTop | ScriptAlignCenter | ScriptAlignBottom;
 constexpr std::uint64_t MaxWidthBits = 0xFFFFF;

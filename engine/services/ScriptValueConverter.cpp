@@ -116,10 +116,10 @@ private:
         forEachSlot([&](const HSQOBJECT& key, const HSQOBJECT& value) {
             if (key._type != OT_STRING)
                 return;
-            const char* name = sq_objtostring(&key);
-            if (name[0] == '\0' || name[0] == '_')
+            const char* keyText = sq_objtostring(&key);
+            if (keyText[0] == '\0' || keyText[0] == '_')
                 return;
-            std::string slot(name);
+            std::string slot(keyText);
             bkf::QZPackValue converted = convert(value, true, slot);
             if (!converted.isNull())
                 result[slot] = std::move(converted);

@@ -204,9 +204,9 @@ void Room::Impl::loadObjects(const bkf::QZPackValue& value)
     const bkf::QZPackValue entries = value["objects"];
     const HSQOBJECT root = rootTable();
     forEachItem(entries, [&](const bkf::QZPackValue& entry) {
-        const std::string name = entry["name"].getString();
+        const std::string objectName = entry["name"].getString();
         std::unique_ptr<Object> object;
-        const HSQOBJECT slot = ScriptTable::getRaw(table, name.c_str());
+        const HSQOBJECT slot = ScriptTable::getRaw(table, objectName.c_str());
         if (sq_type(slot) == OT_TABLE) {
             if (pseudoRoom) {
                 HSQOBJECT clone = ScriptTable::clone(slot);
@@ -220,15 +220,15 @@ void Room::Impl::loadObjects(const bkf::QZPackValue& value)
         } else {
             object = std::make_unique<Object>();
             object->setTouchable(false);
-            object->setName(name);
+            object->setName(objectName);
         }
         const HSQOBJECT& objectTable = object->getTable();
         if (!pseudoRoom)
-            ScriptTable::setObject(root, name.c_str(), objectTable);
-        ScriptTable::setObject(table, name.c_str(), objectTable);
+            ScriptTable::setObject(root, objectName.c_str(), objectTable);
+        ScriptTable::setObject(table, objectName.c_str(), objectTable);
         ensureFlags(objectTable);
         ScriptTable::setDelegate(objectTable, table);
-        object->setKey(name);
+        object->setKey(objectName);
 
         const bkf::QZPackValue parent = entry["parent"];
         if (parent.isString()) {
@@ -296,23 +296,23 @@ void Room::Impl::loadScalings(const bkf::QZPackValue& value)
     const bkf::QZPackValue scaling = value["scaling"];
     if (scaling.isArray() && scaling.size() > 0) {
         if (scaling[0].isString()) {
-            RoomScaling roomScaling;
+            RoomScaling loaded;
             for (const bkf::QZPackValue& item : scaling)
-                roomScaling.getScalings().push_back(parseScaling(item.getString()));
-            scalings.push_back(std::move(roomScaling));
+                loaded.getScalings().push_back(parseScaling(item.getString()));
+            scalings.push_back(std::move(loaded));
         } else if (scaling[0].isHash()) {
             for (const bkf::QZPackValue& entry : scaling) {
-                RoomScaling roomScaling;
-                roomScaling.setTrigger(entry["trigger"].getString());
-                forEachItem(entry["scaling"], [&roomScaling](const bkf::QZPackValue& item) {
+                RoomScaling loaded;
+                loaded.setTrigger(entry["trigger"].getString());
+                forEachItem(entry["scaling"], [&loaded](const bkf::QZPackValue& item) {
                     if (item.isString()) {
-                        roomScaling.getScalings().push_back(parseScaling(item.getString()));
+                        loaded.getScalings().push_back(parseScaling(item.getString()));
                     } else if (item.isArray()) {
                         for (const bkf::QZPackValue& point : item)
-                            roomScaling.getScalings().push_back(parseScaling(point.getString()));
+                            loaded.getScalings().push_back(parseScaling(point.getString()));
                     }
                 });
-                scalings.push_back(std::move(roomScaling));
+                scalings.push_back(std::move(loaded));
             }
         }
     }
@@ -328,9 +328,9 @@ void Room::Impl::loadWalkboxes(const bkf::QZPackValue& value)
         if (polygon.isString())
             parsePolygon(polygon.getString(), points);
         bkf::Walkbox walkbox(std::move(points));
-        const bkf::QZPackValue name = entry["name"];
-        if (name.isString())
-            walkbox.setName(name.getString());
+        const bkf::QZPackValue walkboxName = entry["name"];
+        if (walkboxName.isString())
+            walkbox.setName(walkboxName.getString());
         walkboxes.push_back(std::move(walkbox));
     });
     pathFinder.reset();

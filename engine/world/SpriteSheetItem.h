@@ -13,9 +13,9 @@ struct SpriteSheetItem
 {
     std::string name;
     /// The frame's pixel rectangle in the sheet image.
-    bkf::Rect<int> frame;
+    bkf::Rect<int> frame{};
     /// Where the trimmed frame lies inside its untrimmed source image (minimum corner = offset).
-    bkf::Rect<int> spriteSourceSize;
+    bkf::Rect<int> spriteSourceSize{};
     /// The size of the untrimmed source image.
     glm::ivec2 sourceSize{0, 0};
     /// Set for the empty frames of an animation ("null"): such a frame draws nothing.

@@ -33,7 +33,7 @@ MemoryStream::membuf::pos_type MemoryStream::membuf::seekpos(pos_type position, 
     return seekoff(off_type(position), std::ios_base::beg, mode);
 }
 
-MemoryStream::MemoryStream(char* begin, char* end) : std::istream(nullptr), m_buffer(begin, end)
+MemoryStream::MemoryStream(char* first, char* last) : std::istream(nullptr), m_buffer(first, last)
 {
     rdbuf(&m_buffer);
 }

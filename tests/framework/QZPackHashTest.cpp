@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr, false},
         DamagedCase{"hashes nested too deep", nested(QZPackHashReader::MaxDepth + 1), nullptr, false},
         DamagedCase{"arrays nested too deep", nestedArrays(QZPackHashReader::MaxDepth), nullptr, false}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return brelk::testing::testName(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase>& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 TEST(QZPackHash, NestingUpToTheLimitReads)
 {

@@ -112,8 +112,8 @@ TEST_P(QZPackVariants, ReadsEntriesByNameWithoutCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, QZPackVariants, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "Method" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int>& testInfo) {
+                             return "Method" + std::to_string(testInfo.param);
                          });
 
 TEST(QZPack, FirstEntryOfANameWins)
@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return writer.buildWithDirectoryBytes(dict);
                     }(),
                     "trying to parse a non-hash", false}),
-    [](const ::testing::TestParamInfo<DamagedCase>& info) { return brelk::testing::testName(info.param.name); });
+    [](const ::testing::TestParamInfo<DamagedCase>& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 TEST(QZPack, EveryTruncationFails)
 {

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{-3e9, -2147483647 - 1}, IntCase{std::numeric_limits<double>::infinity(), 2147483647},
                       IntCase{-std::numeric_limits<double>::infinity(), -2147483647 - 1},
                       IntCase{std::numeric_limits<double>::quiet_NaN(), 0}),
-    [](const ::testing::TestParamInfo<IntCase>& info) { return brelk::testing::numberName(info.param.value); });
+    [](const ::testing::TestParamInfo<IntCase>& testInfo) { return brelk::testing::numberName(testInfo.param.value); });
 
 TEST(QZPackValue, ConversionsAcrossKinds)
 {
@@ -208,7 +208,8 @@ TEST(QZPackValue, SelfAliasingAssignmentAndPushBack)
     QZPackValue x = {1, {2, 3}};
     x = std::move(x[1]);
     EXPECT_EQ(dump(x), "[\n  2,\n  3\n]");
-    x = x;
+    const QZPackValue& self = x;
+    x = self;
     EXPECT_EQ(x.size(), 2u);
 }
 

@@ -41,9 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeSpanInterval,
                                            IntervalCase{17.0f, 1, 170000}, IntervalCase{-0.0f, 1000, 0},
                                            IntervalCase{0.4f, 1, 0}, IntervalCase{0.5f, 1, 10000},
                                            IntervalCase{-0.5f, 1, -10000}, IntervalCase{2.5f, 60000, 1500000000}),
-                         [](const ::testing::TestParamInfo<IntervalCase>& info) {
-                             return brelk::testing::numberName(info.param.value) + "_x" +
-                                    std::to_string(info.param.unit);
+                         [](const ::testing::TestParamInfo<IntervalCase>& testInfo) {
+                             return brelk::testing::numberName(testInfo.param.value) + "_x" +
+                                    std::to_string(testInfo.param.unit);
                          });
 
 TEST(TimeSpan, NamedConstructorsUseTheirUnits)

@@ -144,9 +144,9 @@ TEST_P(ClosureStreamRuntimeTest, CompiledCodeRoundTrips)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ClosureStreamRuntimeTest, ::testing::ValuesIn(kScripts),
-                         [](const ::testing::TestParamInfo<Script>& info) {
+                         [](const ::testing::TestParamInfo<Script>& testInfo) {
                              std::string name;
-                             for (const char* c = info.param.what; *c; c++)
+                             for (const char* c = testInfo.param.what; *c; c++)
                                  name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });

@@ -76,7 +76,7 @@ const LimitCase kLimits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RegisterLimit, ::testing::ValuesIn(kLimits),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LimitCase>& testInfo) { return testInfo.param.name; });
 
 TEST(RegisterLimit, OuterStoreResultInRegister255)
 {

@@ -48,7 +48,7 @@ const RunawayCase kRunaways[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StepBudget, StepBudgetRunaway, ::testing::ValuesIn(kRunaways),
-                         [](const ::testing::TestParamInfo<RunawayCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RunawayCase>& testInfo) { return testInfo.param.name; });
 
 TEST(StepBudget, ACatchSeesTheErrorButEveryFurtherStepFailsAgain)
 {

@@ -129,7 +129,8 @@ TEST_F(ReferenceTest, HandlesCountReferences)
         EXPECT_EQ(raw->_uiRef, 3u);
     }
     EXPECT_EQ(raw->_uiRef, 1u);
-    t = t; // self-assignment keeps the object
+    const SQObjectPtr& self = t;
+    t = self; // self-assignment keeps the object
     EXPECT_EQ(raw->_uiRef, 1u);
     EXPECT_EQ(sq_type(t), OT_TABLE);
 }

@@ -51,7 +51,7 @@ const DeepCase kRecursions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, VmDeepRecursion, ::testing::ValuesIn(kRecursions),
-                         [](const ::testing::TestParamInfo<DeepCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<DeepCase>& testInfo) { return testInfo.param.name; });
 
 TEST(VmDeepRecursion, RunawayRecursionStillEndsWithAnError)
 {
@@ -131,7 +131,7 @@ TEST_P(VmDeepData, IsMarkedWhileReachable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VmDeepData, ::testing::ValuesIn(kChains),
-                         [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ChainCase>& testInfo) { return testInfo.param.name; });
 
 TEST(VmDeepData, AMillionLongCycleIsCollected)
 {

@@ -111,6 +111,6 @@ const FastPathCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VmFastPathTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

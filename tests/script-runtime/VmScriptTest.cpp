@@ -87,7 +87,7 @@ const Snippet kArithmetic[] = {
     {"AndOrShortCircuit", "print(null || \"d\"); print(0 && boom()); print(1 && 2)", "d\n0\n2\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, ScriptSnippetTest, ::testing::ValuesIn(kArithmetic),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- strings ------------------------------------------------------------------------------------
 
@@ -101,7 +101,7 @@ const Snippet kStrings[] = {
     {"StringsAreNotCallable", "\"s\"()", "attempt to call 'string'", true},
 };
 INSTANTIATE_TEST_SUITE_P(Strings, ScriptSnippetTest, ::testing::ValuesIn(kStrings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- tables and arrays --------------------------------------------------------------------------
 
@@ -139,7 +139,7 @@ const Snippet kTables[] = {
     {"ArrayLiteralKinds", "local a = [1, 2.5, true, \"s\", null]; foreach (v in a) print(typeof v)", "integer\nfloat\nbool\nstring\nnull\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Tables, ScriptSnippetTest, ::testing::ValuesIn(kTables),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- globals and the root table -----------------------------------------------------------------
 
@@ -153,7 +153,7 @@ const Snippet kGlobals[] = {
      "g <- \"root\"; local t = { function f() { return g } }; print(t.f())", "root\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Globals, ScriptSnippetTest, ::testing::ValuesIn(kGlobals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- functions, closures and outer variables ----------------------------------------------------
 
@@ -186,7 +186,7 @@ const Snippet kClosures[] = {
     {"ScriptKeyword", "script f() { return 4 } print(f())", "4\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Closures, ScriptSnippetTest, ::testing::ValuesIn(kClosures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- classes and metamethods --------------------------------------------------------------------
 
@@ -242,7 +242,7 @@ const Snippet kClasses[] = {
     {"ConstructorlessCallWithArgs", "class C {} local c = C(); print(typeof c)", "instance\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Classes, ScriptSnippetTest, ::testing::ValuesIn(kClasses),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- generators ---------------------------------------------------------------------------------
 
@@ -272,7 +272,7 @@ const Snippet kGenerators[] = {
      "oops\nresuming dead generator\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Generators, ScriptSnippetTest, ::testing::ValuesIn(kGenerators),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- errors and traps ---------------------------------------------------------------------------
 
@@ -322,7 +322,7 @@ const Snippet kTraps[] = {
      "2\nnull\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Traps, ScriptSnippetTest, ::testing::ValuesIn(kTraps),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- table delegates ----------------------------------------------------------------------------
 
@@ -366,7 +366,7 @@ const Snippet kDelegates[] = {
      "local t = {}.setdelegate({x = 1}); print(t.rawget(\"x\"))", "the index doesn't exist", true},
 };
 INSTANTIATE_TEST_SUITE_P(Delegates, ScriptSnippetTest, ::testing::ValuesIn(kDelegates),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- coroutines ---------------------------------------------------------------------------------
 
@@ -406,7 +406,7 @@ const Snippet kCoroutines[] = {
      "mid\n3\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Coroutines, ScriptSnippetTest, ::testing::ValuesIn(kCoroutines),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- call-stack information ---------------------------------------------------------------------
 
@@ -419,7 +419,7 @@ const Snippet kStackInfo[] = {
     {"BeyondTheStack", "print(typeof getstackinfos(50))", "null\n"},
 };
 INSTANTIATE_TEST_SUITE_P(StackInfo, ScriptSnippetTest, ::testing::ValuesIn(kStackInfo),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- sizes beyond memory ------------------------------------------------------------------------
 

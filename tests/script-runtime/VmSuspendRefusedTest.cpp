@@ -88,7 +88,7 @@ TEST_P(VmSuspendRefused, OnAThread)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VmSuspendRefused, ::testing::ValuesIn(kRefused),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RefusedCase>& testInfo) { return testInfo.param.name; });
 
 TEST(VmSuspendRefused, ADirectCallFromScriptStillSuspends)
 {

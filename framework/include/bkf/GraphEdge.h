@@ -12,7 +12,7 @@ struct GraphEdge
     float cost{0.0f};
 
     GraphEdge() = default;
-    GraphEdge(int from, int to, float cost) : from(from), to(to), cost(cost) {}
+    GraphEdge(int fromNode, int toNode, float edgeCost) : from(fromNode), to(toNode), cost(edgeCost) {}
 };
 
 /// "(from,to,cost)"

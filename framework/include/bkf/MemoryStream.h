@@ -23,7 +23,7 @@ public:
         pos_type seekpos(pos_type position, std::ios_base::openmode mode) override;
     };
 
-    MemoryStream(char* begin, char* end);
+    MemoryStream(char* first, char* last);
 
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;

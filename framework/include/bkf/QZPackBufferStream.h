@@ -8,7 +8,7 @@ namespace bkf {
 
 /// A stream over a byte vector it owns. The position never leaves [0, length]; a read that would run past
 /// the end copies nothing. Buffers longer than the largest int position are refused (std::length_error).
-class QZPackBufferStream : public QZPackStream
+class QZPackBufferStream final : public QZPackStream
 {
 public:
     QZPackBufferStream() = default;

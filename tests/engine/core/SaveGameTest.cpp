@@ -413,10 +413,10 @@ TEST_F(SaveGameTest, DamagedPartsOfATreeKeepTheirDefaultsWithAWarningAndTheRestL
     {
         for (const QZPackValue& wrong : {QZPackValue(5), QZPackValue("five")})
         {
-            const std::string key = part;
-            cases.push_back({"\"" + key + "\" is " + (wrong.isString() ? "a text" : "a number"),
-                             [key, wrong](QZPackValue& t) { t[key] = wrong; }, "\"" + key + "\" is no hash", kept,
-                             key != "globals"});
+            const std::string partName = part;
+            cases.push_back({"\"" + partName + "\" is " + (wrong.isString() ? "a text" : "a number"),
+                             [partName, wrong](QZPackValue& t) { t[partName] = wrong; },
+                             "\"" + partName + "\" is no hash", kept, partName != "globals"});
         }
     }
     for (const Case& c : cases)
@@ -799,7 +799,9 @@ TEST_F(SaveGameTest, ADumpThatCannotBeWrittenKeepsWhatWasThereAndTheLoadGoesOn)
         EXPECT_EQ(readBytes(c.blocked / "inside"), "kept") << c.what;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(c.blocked), {}), 1) << c.what;
         if (c.blocked != dump)
+        {
             EXPECT_EQ(readBytes(dump), previous) << c.what;
+        }
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(host.folder()))
         {

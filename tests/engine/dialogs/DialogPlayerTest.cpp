@@ -276,7 +276,7 @@ const CycleCase CycleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogPlayerCycles, ::testing::ValuesIn(CycleCases),
-                         [](const auto& info) { return brelk::testing::testName(info.param.name); });
+                         [](const auto& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 TEST_F(DialogPlayerTest, ACycleReachedByAChoiceOrAWaitEndsToo)
 {

@@ -92,7 +92,7 @@ const KeyCase KeyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogStateCodecKeys, ::testing::ValuesIn(KeyCases),
-                         [](const auto& info) { return brelk::testing::testName(info.param.name); });
+                         [](const auto& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 TEST(DialogStateCodec, BadKeysAreSkipped)
 {

@@ -67,7 +67,7 @@ const TreeCase TreeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VornParserTrees, ::testing::ValuesIn(TreeCases),
-                         [](const auto& info) { return brelk::testing::testName(info.param.name); });
+                         [](const auto& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 struct FailCase
 {
@@ -105,7 +105,7 @@ const FailCase FailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VornParserFailures, ::testing::ValuesIn(FailCases),
-                         [](const auto& info) { return brelk::testing::testName(info.param.name); });
+                         [](const auto& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 struct PauseCase
 {
@@ -130,6 +130,6 @@ const PauseCase PauseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VornParserPauses, ::testing::ValuesIn(PauseCases),
-                         [](const auto& info) { return brelk::testing::testName(info.param.name); });
+                         [](const auto& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 } // namespace

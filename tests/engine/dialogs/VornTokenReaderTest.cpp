@@ -77,7 +77,7 @@ const LexCase LexCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VornTokenReaderTokens, ::testing::ValuesIn(LexCases),
-                         [](const auto& info) { return brelk::testing::testName(info.param.name); });
+                         [](const auto& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 TEST(VornTokenReader, EndStaysEndAtANul)
 {
@@ -169,7 +169,7 @@ const LineCase LineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VornTokenReaderLines, ::testing::ValuesIn(LineCases),
-                         [](const auto& info) { return brelk::testing::testName(info.param.name); });
+                         [](const auto& testInfo) { return brelk::testing::testName(testInfo.param.name); });
 
 TEST(VornTokenReader, LookAheadLeavesLinesUnchanged)
 {

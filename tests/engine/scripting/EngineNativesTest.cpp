@@ -221,7 +221,7 @@ TEST_F(EngineNativesTest, CameraPlacementBoundsAndFollowing)
 
 TEST_F(EngineNativesTest, CameraPansStopFollowingAndKeepTheirFormsApart)
 {
-    bk::Actor& joe = followedInAWideRoom({1700.9f, 360.0f});
+    followedInAWideRoom({1700.9f, 360.0f});
     ASSERT_TRUE(host.run("cameraAt(640, 360); cameraFollow(Joe)"));
     cases.run({
         {"cameraPanTo(Joe, \"soon\")", "error: failed to get time"},

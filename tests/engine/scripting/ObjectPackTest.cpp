@@ -324,7 +324,7 @@ TEST_F(ObjectPackTest, AnObjectQueuedForDeletionAsItsRoomIsLeftTakesNoNewObjectW
 TEST_F(ObjectPackTest, AnObjectOfAnotherRoomIsLayeredAndDeletedByItsOwnRoom)
 {
     bk::Room& garden = scene.garden;
-    bk::Object& gnome = host.addObject(garden, "gnome");
+    host.addObject(garden, "gnome");
     cases.run({
         {"objectParallaxLayer(gnome, 3)", "null"},
         {"deleteObject(gnome)", "null"},

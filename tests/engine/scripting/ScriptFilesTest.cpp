@@ -18,11 +18,11 @@ protected:
     static void writeText(const std::string& name, const std::string& text) { PackWriter::writeFile(name, text); }
 
     /// Writes "Data.qzpack" with the given scripts scrambled, and mounts it.
-    void mountPack(const std::vector<std::pair<std::string, std::string>>& scripts,
+    void mountPack(const std::vector<std::pair<std::string, std::string>>& sources,
                    const BnutWriter& writer = BnutWriter())
     {
         PackWriter pack;
-        for (const auto& [name, text] : scripts)
+        for (const auto& [name, text] : sources)
             writer.addTo(pack, name, text);
         pack.write("Data.qzpack");
         bk::Locator<bk::EngineSettings>::get()->loadPacks();

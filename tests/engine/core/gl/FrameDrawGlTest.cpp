@@ -262,7 +262,6 @@ TEST_F(FrameDrawGl, TheWalkboxOverlayDrawsWhatItsFlagsAskForUnderTheCamera)
     ASSERT_EQ(engine().getCamera().getRect().min, glm::vec2(640.0f, 720.0f));
 
     constexpr Rgba Green{0, 128, 0, 255};
-    constexpr Rgba Red{255, 0, 0, 255};
     constexpr Rgba Yellow{255, 255, 0, 255};
     constexpr Rgba GraphBlue{180, 180, 250, 255};
     const auto bottomEdge = [](const bkf::Image& image, Rgba colour) { return countColour(image, 200, 637, 300, 643, colour); };
@@ -323,7 +322,7 @@ TEST_F(FrameDrawGl, ADebugHotspotShowsItsOutlineAndItsUsePositionWithTheDirectio
     lamp.setPosition({900.0f, 400.0f});
     lamp.setHotspot({{-40, -20}, {40, 60}});
     lamp.setUsePosition(glm::vec2(20.0f, -10.0f));
-    constexpr Rgba Red{255, 0, 0, 255}; // an ordinary object's colour
+    // an ordinary object's outline is red
     EXPECT_EQ(countColour(frame(), 850, 250, 950, 350, Red), 0) << "not shown";
     lamp.showDebugHotspot(true);
 

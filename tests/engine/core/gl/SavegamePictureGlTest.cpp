@@ -93,16 +93,16 @@ TEST_F(SavegamePictureGl, TheSavedPictureIsTheRoomUprightAtAQuarterSizeWithoutOv
     ASSERT_TRUE(picture.loadFromMemory(bytes.data(), bytes.size()));
     ASSERT_EQ(picture.getSize(), glm::uvec2(320, 180));
 
-    const bkf::Image room = frame(true);
+    const bkf::Image captured = frame(true);
     const bkf::Image shown = frame(false);
     // the room's quarters and the cursor's place (930, 270)
     for (const glm::uvec2 at : {glm::uvec2(40, 40), glm::uvec2(40, 160), glm::uvec2(280, 40), glm::uvec2(280, 160),
                                 glm::uvec2(232, 67)})
     {
-        const Rgba expected = glPixel(room, at.x * 4 + 2, at.y * 4 + 2);
+        const Rgba expected = glPixel(captured, at.x * 4 + 2, at.y * 4 + 2);
         EXPECT_TRUE(nearPixel(filePixel(picture, at.x, at.y), expected, 8)) << at.x << ", " << at.y;
     }
-    EXPECT_FALSE(nearPixel(glPixel(shown, 930, 270), glPixel(room, 930, 270), 8)) << "the cursor shows on screen";
+    EXPECT_FALSE(nearPixel(glPixel(shown, 930, 270), glPixel(captured, 930, 270), 8)) << "the cursor shows on screen";
     EXPECT_FALSE(nearPixel(filePixel(picture, 280, 40), filePixel(picture, 280, 160), 8)) << "top and bottom differ";
     EXPECT_FALSE(std::filesystem::exists(host.folder() / "Savegame2.new.png"));
 }
