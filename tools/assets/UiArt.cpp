@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -245,8 +246,8 @@ struct HelpPage
 HelpPage keyboardPage(const std::map<int, std::string>& texts)
 {
     HelpPage page{"Keyboard", {"Space: pause    Tab (held): show what can be used",
-                               "Ctrl+O: options    Ctrl+U: hide the verbs    Ctrl+D: debug tools",
-                               "Esc: skip a cutscene that can be skipped",
+                               "Ctrl+O: options    Ctrl+U: hide or show the verbs",
+                               "Ctrl+D: debug tools    Esc: skip a cutscene if it can be",
                                ". : skip a line of a conversation", "The verbs' keys:"}};
     std::string row;
     int inRow = 0;
@@ -289,8 +290,9 @@ void SampleArt::writeHelpScreens() const
          {"Click the floor and Wren walks there; hold the button", "down and she follows the pointer.",
           "Without a verb, a click on a thing walks to it, opens", "a closed door or talks to a person."}},
         {"The inventory",
-         {"What Wren carries shows at the bottom right.", "Use an item on something: Use, the item, then the thing.",
-          "Give an item to someone: Give, the item, then the person.", "Click an item without a verb to look at it."}},
+         {"What Wren carries shows at the bottom right.", "To use an item on something: Use, the item,",
+          "then the thing. To give it to someone: Give,", "the item, then the person.",
+          "Click an item without a verb to look at it."}},
         {"Talking",
          {"Talk to a person, then click the line Wren should say.", "Some questions can be asked only once.",
           "Press . to skip a spoken line of the conversation."}},
@@ -322,12 +324,14 @@ void SampleArt::writeHelpScreens() const
         picture.frameRect(0, 0, 1000, 560, Amber, 6);
         const Canvas title = m_labels.label(content.heading, heading, Amber);
         picture.draw(title, (1000 - title.width()) / 2, 50);
-        int y = 170;
+        int y = 160;
         for (const std::string& line : content.lines)
         {
             const Canvas text = m_labels.label(line, body, Paper);
+            if (text.width() > 900 || y + text.height() > 540)
+                throw std::runtime_error("the help line does not fit its picture: " + line);
             picture.draw(text, 50, y);
-            y += 56;
+            y += 52;
         }
         char name[32];
         std::snprintf(name, sizeof name, "HelpScreen_%02d_en", page);

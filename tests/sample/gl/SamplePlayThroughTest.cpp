@@ -411,7 +411,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         }, true) // the program ends with the release
         .waitFor("the end", [] { return false; }, 600);
 
-    const ProgramRun run = runProgram(200000, std::ref(first));
+    // three updates to a reading of the clock: the pictures are drawn by the steps that take them
+    const ProgramRun run = runProgram(200000, std::ref(first), 51);
     const std::string log = readFile(folder.path() / "log.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.boxes.empty()) << run.boxes.front();
@@ -458,7 +459,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             return true;
         })
         .screenshot("sample-14-loaded", &checkGameScreen);
-    const ProgramRun loaded = runProgram(50000, std::ref(second));
+    const ProgramRun loaded = runProgram(50000, std::ref(second), 51);
     EXPECT_EQ(loaded.status, 0);
     EXPECT_EQ(second.unfinished(), "");
     // a load leaves a readable copy beside the savegame it read: the player's, not the automatic one

@@ -369,7 +369,8 @@ class Player
 public:
     using Step = std::function<bool()>;
 
-    explicit Player(std::string screenshots) : m_screenshots(std::move(screenshots)) {}
+    /// `phase`: the clock readings between moving the mouse, pressing and releasing a button or key.
+    explicit Player(std::string screenshots, int phase = 6) : m_screenshots(std::move(screenshots)), m_phase(phase) {}
 
     Player& then(std::string what, Step step, int allowance = 3000)
     {
@@ -399,22 +400,14 @@ public:
     /// Moves to the point, then presses and releases the left button.
     Player& clickAt(std::string what, std::function<glm::ivec2()> where, bool finishOnRelease = false)
     {
-        auto phase = std::make_shared<int>(0);
+        auto reading = std::make_shared<int>(0);
         const bool quick = m_quick;
-        return then(std::move(what), [phase, where, finishOnRelease, quick] {
-            const int now = (*phase)++;
+        const int phase = m_phase;
+        return then(std::move(what), [reading, where, finishOnRelease, quick, phase] {
+            const int now = (*reading)++;
             if (now == 0)
                 PushedMouse::moveTo(where().x, where().y);
-            else if (now == 6)
-            {
-                PushedMouse::button(true);
-                if (quick)
-                    PushedMouse::button(false);
-            }
-            else if (now == 12 && !quick)
-                PushedMouse::button(false);
-            const int released = quick ? 6 : 12;
-            return now >= (finishOnRelease ? released : released + 6);
+            return pressAndRelease(now - phase, quick, phase, finishOnRelease);
         });
     }
     Player& click(std::string what, glm::ivec2 at)
@@ -430,51 +423,43 @@ public:
     /// hovered.
     Player& clickEntity(const std::string& key)
     {
-        auto phase = std::make_shared<int>(0);
+        auto reading = std::make_shared<int>(0);
         auto aim = std::make_shared<std::size_t>(0);
         const bool quick = m_quick;
-        return then("click " + key, [phase, aim, key, quick] {
+        const int phase = m_phase;
+        return then("click " + key, [reading, aim, key, quick, phase] {
             bk::Entity* target = engine()->getEntity(key);
             if (target == nullptr)
                 return false;
-            const int now = (*phase)++;
+            const int now = (*reading)++;
             if (now == 0)
             {
                 const std::vector<glm::ivec2> points = aimPoints(*target);
                 const glm::ivec2 at = points[*aim % points.size()];
                 PushedMouse::moveTo(at.x, at.y);
             }
-            if (now < 6)
-                return false;
-            if (now == 6 && engine()->getHud().getHoveredEntity() != target)
+            if (now == phase && engine()->getHud().getHoveredEntity() != target)
             {
                 // not hovered there (or the camera still moves): aim again, elsewhere for an actor
-                *phase = 0;
+                *reading = 0;
                 ++*aim;
                 return false;
             }
-            if (now == 6)
-            {
-                PushedMouse::button(true);
-                if (quick)
-                    PushedMouse::button(false);
-            }
-            else if (now == 12 && !quick)
-                PushedMouse::button(false);
-            return now >= (quick ? 12 : 18);
+            return pressAndRelease(now - phase, quick, phase, false);
         });
     }
 
     Player& key(SDL_Keycode code, std::uint16_t modifiers = KMOD_NONE)
     {
-        auto phase = std::make_shared<int>(0);
-        return then("key", [phase, code, modifiers] {
-            const int now = (*phase)++;
+        auto reading = std::make_shared<int>(0);
+        const int phase = m_phase;
+        return then("key", [reading, code, modifiers, phase] {
+            const int now = (*reading)++;
             if (now == 0)
                 PushedMouse::key(code, true, modifiers);
-            else if (now == 6)
+            else if (now == phase)
                 PushedMouse::key(code, false, modifiers);
-            return now >= 10;
+            return now >= 2 * phase;
         });
     }
 
@@ -492,11 +477,20 @@ public:
         });
     }
 
+    /// Something to look at at every clock reading, whichever step runs.
+    Player& watch(std::function<void()> watcher)
+    {
+        m_watchers.push_back(std::move(watcher));
+        return *this;
+    }
+
     /// The driver the program calls at every clock reading: false once every step is done or one failed.
     bool operator()(std::int64_t)
     {
         if (m_steps.empty() || engine() == nullptr)
             return !m_steps.empty();
+        for (const auto& watcher : m_watchers)
+            watcher();
         Entry& current = m_steps.front();
         if (current.step())
         {
@@ -523,6 +517,23 @@ public:
     [[nodiscard]] const std::vector<std::string>& done() const { return m_done; }
 
 private:
+    /// The left button at `now` readings after the mouse came to rest: pressed at once, released in the
+    /// same reading (quick) or `phase` readings later; done once the game had `phase` readings more to
+    /// answer, or at the release.
+    static bool pressAndRelease(int now, bool quick, int phase, bool finishOnRelease)
+    {
+        if (now == 0)
+        {
+            PushedMouse::button(true);
+            if (quick)
+                PushedMouse::button(false);
+        }
+        else if (now == phase && !quick)
+            PushedMouse::button(false);
+        const int released = quick ? 0 : phase;
+        return now >= (finishOnRelease ? released : released + phase);
+    }
+
     struct Entry
     {
         std::string what;
@@ -531,9 +542,11 @@ private:
     };
     std::string m_screenshots;
     std::deque<Entry> m_steps;
+    std::vector<std::function<void()>> m_watchers;
     std::vector<std::string> m_done;
     std::string m_failed;
     int m_readings{0};
+    int m_phase{6};
     bool m_quick{false};
 };
 

@@ -19,12 +19,17 @@ const std::map<int, std::string> Verbs = {{1, "Walk to"}, {2, "Look at"}, {3, "T
                                           {5, "Open"},    {6, "Close"},   {7, "Push"},    {8, "Pull"},
                                           {9, "Give"},    {10, "Use"}};
 constexpr int WalkTo = 1;
+constexpr int PickUp = 4;
+constexpr int Open = 5;
+constexpr int Close = 6;
 constexpr int Give = 9;
 constexpr int Use = 10;
 
 /// What the game looks like before a click, to tell an answer from nothing.
 struct Before
 {
+    /// Who spoke since (the line may be over before the clicks are).
+    std::string spoke;
     std::string room;
     glm::vec2 position{0.0f, 0.0f};
     std::size_t held{0};
@@ -52,9 +57,8 @@ bool standsAt(const std::string& thing)
 /// How the game answered since `before`, or "" for no answer yet.
 std::string answer(const Before& before, int verb, const std::string& thing)
 {
-    for (const auto& anActor : engine()->getActors())
-        if (anActor->isTalking())
-            return anActor->getKey() + " talks";
+    if (!before.spoke.empty())
+        return before.spoke + " talks";
     if (roomName() != before.room)
         return "the room " + roomName();
     if (engine()->getDialogManager().getState() != bk::DialogState::None)
@@ -85,28 +89,34 @@ struct Action
 class VerbRunner
 {
 public:
-    VerbRunner(Player& player, std::string log) : m_player(player), m_log(std::move(log)) {}
+    VerbRunner(Player& player, std::string log) : m_player(player), m_log(std::move(log))
+    {
+        m_player.watch([before = m_before] {
+            for (const auto& anActor : engine()->getActors())
+                if (anActor->isTalking() && before->spoke.empty())
+                    before->spoke = anActor->getKey();
+        });
+    }
 
-    /// Every verb on the thing; the verbs listed in `last` come last, in that order (they change the
-    /// game: a door that opens, an item picked up). "Use" of an item meant to be used on something, and
-    /// "give" of a carried item, take the workbench as the second thing.
-    void everyVerb(const std::string& thing, const std::vector<int>& last = {}, bool carried = false)
+    /// Every verb on the thing but those kept for later (they change the game: a door that opens, an
+    /// item picked up). "Use" of an item meant to be used on something, and "give" of a carried item,
+    /// take the workbench as the second thing.
+    void everyVerb(const std::string& thing, const std::vector<int>& later = {}, bool carried = false)
     {
         for (const auto& [verb, name] : Verbs)
-            if (std::find(last.begin(), last.end(), verb) == last.end())
+            if (std::find(later.begin(), later.end(), verb) == later.end())
                 run(action(verb, thing, carried));
-        for (int verb : last)
-            run(action(verb, thing, carried));
     }
 
     void run(const Action& action)
     {
         const std::string what = Verbs.at(action.verb) + " " + action.thing +
                                  (action.second.empty() ? "" : " with " + action.second);
-        auto before = std::make_shared<Before>();
+        auto before = m_before;
         auto answered = std::make_shared<std::string>();
         m_player.waitFor("quiet before " + what, &quiet)
             .then("before " + what, [before, this] {
+                before->spoke.clear();
                 before->room = roomName();
                 before->position = actor("wren")->getPosition();
                 before->held = actor("wren")->getObjects().size();
@@ -114,7 +124,15 @@ public:
                 before->log = readFile(m_log).size();
                 return true;
             })
-            .clickVerb(Verbs.at(action.verb), action.verb)
+            .clickAt(Verbs.at(action.verb),
+                     [verb = action.verb] {
+                         // walk to has no button: the verb after a click on the floor, here at her feet
+                         return verb == WalkTo ? feetPoint(*actor("wren")) : verbPoint(verb);
+                     })
+            .then("the verb " + Verbs.at(action.verb) + " chosen", [verb = action.verb] {
+                EXPECT_EQ(engine()->getHud().getCurrentVerb()->id, verb) << scriptValue("activeVerb()");
+                return true;
+            })
             .clickEntity(action.thing);
         if (!action.second.empty())
             m_player.clickEntity(action.second);
@@ -124,21 +142,16 @@ public:
                          *answered = answer(*before, verb, thing);
                          return !answered->empty();
                      })
-            .then("answered " + what, [before, answered, what, this] {
+            .then("answered " + what, [answered, what, this] {
                 m_answers.push_back(what + ": " + *answered);
+                // the rest of a line is not waited for
+                engine()->stopTalking();
                 return true;
             })
-            .waitFor("the answer over", [reading = std::make_shared<int>(0)] {
-                // a dialog is left through its last choice, goodbye
+            .waitFor("the answer over", [] {
+                // a dialog is left through its last choice, goodbye (the play-through clicks its choices)
                 if (dialogWaits() && !offeredChoices().empty())
-                {
-                    const int now = (*reading)++ % 12;
-                    const glm::ivec2 bye = dialogLinePoint(static_cast<int>(offeredChoices().size()) - 1);
-                    if (now == 0)
-                        PushedMouse::moveTo(bye.x, bye.y);
-                    else if (now == 3 || now == 6)
-                        PushedMouse::button(now == 3);
-                }
+                    engine()->getDialogManager().choose(static_cast<int>(offeredChoices().size()));
                 return quiet();
             })
             .then("no error after " + what, [before, what, this] {
@@ -159,6 +172,7 @@ private:
 
     Player& m_player;
     std::string m_log;
+    std::shared_ptr<Before> m_before = std::make_shared<Before>();
     std::vector<std::string> m_answers;
 };
 
@@ -166,7 +180,9 @@ TEST(SampleVerbs, EveryVerbOnEveryThingGetsAnAnswer)
 {
     ScopedWorkingDirectory folder;
     copySamplePacks(folder.path());
-    Player player(screenshotFolder());
+    // three readings from press to release: the clock is read two or three times a frame, so an update
+    // always sees the button down
+    Player player(screenshotFolder(), 3);
     VerbRunner verbs(player, (folder.path() / "log.txt").string());
     player.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .then("a faster game", [] {
@@ -180,27 +196,40 @@ TEST(SampleVerbs, EveryVerbOnEveryThingGetsAnAnswer)
     // leads out
     for (const char* thing : {"workshopClock", "workbench", "workshopWindow"})
         verbs.everyVerb(thing);
-    verbs.everyVerb("oilcan", {4});
+    // without a verb, a click on the oil can picks it up (its default verb)
+    verbs.everyVerb("oilcan", {1, 4});
+    verbs.run({WalkTo, "oilcan", ""});
+    verbs.run({PickUp, "oilcan", ""});
     verbs.everyVerb("oilcan", {}, true);
-    verbs.everyVerb("workshopDoor", {6, 5, 1});
-    // the quay: its door leads back in, the gangway is still up until the oil frees the winch, and then
-    // it ends the game
+    verbs.everyVerb("workshopDoor", {5, 6, 1});
+    verbs.run({Close, "workshopDoor", ""});
+    verbs.run({Open, "workshopDoor", ""});
+    verbs.run({WalkTo, "workshopDoor", ""});
+    // the quay: the gangway is still up until the oil frees the winch, and then it ends the game
     for (const char* thing : {"quayLantern", "ferry", "odo", "gangway"})
         verbs.everyVerb(thing);
     verbs.run({Give, "oilcan", "odo"});
     verbs.run({Use, "oilcan", "odo"});
-    verbs.everyVerb("quayDoor", {1});
-    player.waitFor("the quay again", [] {
-        if (roomName() == "Workshop" && quiet())
-            scriptValue("enterQuay()");
-        return roomName() == "Quay";
-    });
+    // the quay's door leads back in, with "open" as with "walk to"
+    const auto backToTheQuay = [&player] {
+        player.waitFor("back on the quay", [] {
+            if (roomName() == "Workshop" && quiet())
+                scriptValue("enterQuay()");
+            return roomName() == "Quay";
+        });
+    };
+    verbs.everyVerb("quayDoor", {1, 5});
+    verbs.run({Open, "quayDoor", ""});
+    backToTheQuay();
+    verbs.run({WalkTo, "quayDoor", ""});
+    backToTheQuay();
     verbs.everyVerb("winch");
     verbs.run({Use, "oilcan", "winch"});
     verbs.run({WalkTo, "gangway", ""});
     player.waitFor("the end", [] { return scriptValue("g.finished") == "true" && quiet(); });
 
-    const ProgramRun run = runProgram(400000, std::ref(player), 68);
+    // ten updates to a reading of the clock: the frames are not looked at
+    const ProgramRun run = runProgram(400000, std::ref(player), 170);
     const std::string log = readFile(folder.path() / "log.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(player.unfinished(), "") << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
