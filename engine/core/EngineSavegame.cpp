@@ -3,6 +3,8 @@
 #include "core/BrelkApplication.h"
 #include "core/EngineImpl.h"
 #include "core/SaveGameSystem.h"
+#include "scripting/Cutscene.h"
+#include "scripting/ThreadBase.h"
 #include "services/AtomicFile.h"
 #include "services/Logger.h"
 #include "services/SavegameManager.h"
@@ -132,7 +134,49 @@ bool Engine::Impl::loadSlot(int slot)
     std::ostringstream dump;
     bkf::QZPackValue::_dumpValue(dump, tree, 0);
     (void)writeFileAtomically(path.string() + ".json", dump.str()); // a failure is logged; the load goes on
-    return SaveGameSystem(*this).loadGame(tree);
+    if (!SaveGameSystem(*this).loadGame(tree))
+        return false;
+    // the loaded game runs once the menus over it close
+    if (state == EngineState::StartScreen)
+        state = EngineState::Game;
+    if (optionsReturnState == EngineState::StartScreen)
+    {
+        optionsReturnState = EngineState::Game;
+        updateSaveEnabled();
+    }
+    return true;
+}
+
+void Engine::Impl::stopGameInProgress()
+{
+    dialogManager.stop();
+    engine.stopSentence();
+    engine.stopTalking();
+    talkingState.stop();
+
+    // a cutscene would hand its old input state and its waiting thread back to the loaded game
+    for (const auto& thread : threads)
+    {
+        const auto* pCutsceneThread = dynamic_cast<const Cutscene*>(thread.get());
+        if (pCutsceneThread == nullptr || pCutsceneThread->getParentId() == 0)
+            continue;
+        if (ThreadBase* pParent = ThreadBase::fromId(pCutsceneThread->getParentId()))
+            pParent->stop();
+    }
+    threads.erase(std::remove_if(threads.begin(), threads.end(),
+                                 [](const std::unique_ptr<ThreadBase>& thread) {
+                                     return dynamic_cast<const Cutscene*>(thread.get()) != nullptr;
+                                 }),
+                  threads.end());
+    pCutscene = nullptr;
+    replacedCutsceneIds.clear();
+
+    // as when the room is left: only global threads go on
+    for (const auto& thread : threads)
+    {
+        if (thread != nullptr && !thread->isGlobal())
+            thread->stop();
+    }
 }
 
 void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
