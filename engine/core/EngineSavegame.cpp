@@ -195,6 +195,17 @@ void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
 
 void Engine::Impl::SaveGameSystem::readSlot(const bkf::QZPackValue& tree, SavegameSlot& record)
 {
+    // what the load would refuse shows no times of a game
+    if (!tree.isHash())
+    {
+        record.problem = "The file is damaged or cut short";
+        return;
+    }
+    if (const int version = readInt(tree["version"], "\"version\""); version != Version)
+    {
+        record.problem = "It was saved by another version (" + std::to_string(version) + ")";
+        return;
+    }
     record.easyMode = readBool(tree["easy_mode"], "\"easy_mode\"");
     record.savetime = static_cast<std::time_t>(readInt(tree["savetime"], "\"savetime\""));
     // a play time out of range reads as none
