@@ -9,8 +9,6 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include <algorithm>
-
 namespace bkf {
 
 namespace {
@@ -92,7 +90,7 @@ void Application::run()
             // otherwise draw as fast as it can.
             if (firstFrame || accumulator > TimePerFrame)
                 break;
-            wait(TimePerFrame - accumulator + TimeSpan(1));
+            sleepFor(TimePerFrame - accumulator + TimeSpan(1));
         }
         firstFrame = false;
 
@@ -150,7 +148,7 @@ TimeSpan Application::now() const
     return m_clock ? m_clock() : StopWatch::now();
 }
 
-void Application::wait(TimeSpan duration) const
+void Application::sleepFor(TimeSpan duration) const
 {
     if (m_wait)
     {
@@ -160,7 +158,7 @@ void Application::wait(TimeSpan duration) const
     // SDL's clock counts whole milliseconds: round up, so that the step is due when the wait ends.
     const std::int64_t milliseconds =
         (duration.getTicks() + TimeSpan::TicksPerMillisecond - 1) / TimeSpan::TicksPerMillisecond;
-    SDL_Delay(static_cast<std::uint32_t>(std::max<std::int64_t>(milliseconds, 1)));
+    SDL_Delay(static_cast<std::uint32_t>(milliseconds));
 }
 
 void Application::onInit()

@@ -90,7 +90,7 @@ protected:
 
 private:
     TimeSpan now() const;
-    void wait(TimeSpan duration) const;
+    void sleepFor(TimeSpan duration) const;
 
     Window m_window;
     AudioSystem m_audioSystem;
