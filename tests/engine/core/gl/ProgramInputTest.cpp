@@ -1,0 +1,177 @@
+// The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
+// drive it: quick clicks on a menu and in the room.
+
+#include <EngineTestHost.h>
+#include <EntityScene.h>
+#include <MenuFixture.h>
+#include <PushedInput.h>
+
+#include <core/BrelkApplication.h>
+#include <core/Camera.h>
+#include <core/Engine.h>
+#include <core/EngineImpl.h>
+#include <core/EngineState.h>
+#include <menus/StartScreenDialog.h>
+#include <menus/StartScreenDialogImpl.h>
+#include <tools/DebugTools.h>
+#include <world/Room.h>
+
+#include <bkf/RenderTarget.h>
+#include <bkf/View.h>
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brelk::testing {
+namespace {
+
+/// "start" makes the kitchen of the entity scene with Joe in it, current and taking input; the
+/// kitchen's "clickedAt" logs each click it is asked about and leaves it to the game.
+const char* const BootScript = R"nut(
+function start(newGame) {
+    _log("start(" + newGame + ")")
+    ::Kitchen <- { background = "Kitchen", door = { name = "door" }, spot = { name = "spot" }, lamp = { name = "lamp" } }
+    defineRoom(::Kitchen)
+    ::Kitchen.clickedAt <- function(x, y) { _log("clickedAt"); return false }
+    ::Joe <- { _key = "Joe", name = "Joe" }
+    createActor(::Joe)
+    actorCostume(::Joe, "ActorCostume")
+    actorUseWalkboxes(::Joe, YES)
+    actorAt(::Joe, ::Kitchen, 200, 100)
+    selectActor(::Joe)
+    cameraInRoom(::Kitchen)
+    inputOn()
+}
+)nut";
+
+/// The steps of a run: each acts once its condition holds, at a clock reading of its own.
+class Script
+{
+public:
+    Script& then(std::function<bool()> ready, std::function<void()> act = {})
+    {
+        m_steps.emplace_back(std::move(ready), std::move(act));
+        return *this;
+    }
+    /// Waits that many readings (the clock moves a step at each, so some updates run).
+    Script& wait(int readings)
+    {
+        auto left = std::make_shared<int>(readings);
+        return then([left] { return --*left <= 0; });
+    }
+
+    /// The driver: false once every step has acted.
+    bool operator()()
+    {
+        if (m_next < m_steps.size() && m_steps[m_next].first())
+        {
+            if (m_steps[m_next].second)
+                m_steps[m_next].second();
+            ++m_next;
+        }
+        return m_next < m_steps.size();
+    }
+    [[nodiscard]] bool done() const { return m_next == m_steps.size(); }
+    /// The number of steps that acted.
+    [[nodiscard]] std::size_t reached() const { return m_next; }
+
+private:
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
+    std::size_t m_next{0};
+};
+
+EngineTestOptions programOptions()
+{
+    EngineTestOptions options = EntityScene::options();
+    for (auto& text : menuTexts())
+        options.texts.push_back(std::move(text));
+    options.files = {{"Defines.nut", ""}, {"Boot.nut", BootScript}};
+    options.program = true;
+    return options;
+}
+
+class ProgramInput : public ::testing::Test
+{
+protected:
+    ProgramInput() { writeMenuAssets(host.folder()); }
+
+    bk::Engine& engine() { return host.engine(); }
+    bk::EngineState state() { return engine().getState(); }
+    /// The hook calls logged so far in the run (kept after it).
+    int count(const std::string& call) { return static_cast<int>(std::count(m_calls.begin(), m_calls.end(), call)); }
+    /// The start screen's menu is up.
+    bool startScreenShown()
+    {
+        return state() == bk::EngineState::StartScreen &&
+               engine().getImpl().startScreenDialog.getImpl().buttons.size() == 5;
+    }
+    bool inKitchen() { return engine().getRoom() != nullptr && engine().getRoom()->getName() == "Kitchen"; }
+    bool joeWalking() { return host.eval("actorWalking(::Joe)") == "true"; }
+
+    /// Moves the pushed mouse over the room position (room units, y up) of the current room.
+    void moveToRoom(glm::vec2 roomPosition)
+    {
+        const bk::Room& room = *engine().getRoom();
+        const glm::vec2 screen(room.getScreenSize());
+        const glm::vec2 corner = engine().getCamera().getRect().min;
+        const glm::vec2 onScreen(roomPosition.x - corner.x, screen.y - (roomPosition.y - corner.y));
+        const glm::vec2 window = onScreen * glm::vec2(1280.0f, 720.0f) / screen;
+        PushedInput::moveTo(static_cast<int>(window.x), static_cast<int>(window.y));
+    }
+
+    /// Runs the program on the script.
+    EngineTestHost::ProgramRun runScript()
+    {
+        // every step comes within a few updates: a run this long has lost its way
+        constexpr int Limit = 800;
+        return host.runProgram(
+            [this] {
+                for (std::string& call : host.takeCalls())
+                    m_calls.push_back(std::move(call));
+                return script();
+            },
+            Limit);
+    }
+
+    /// The chords the engine holds.
+    std::size_t heldChords() { return engine().getImpl().newKeyDowns.size(); }
+
+    EngineTestHost host{programOptions()};
+    Script script;
+
+private:
+    std::vector<std::string> m_calls;
+};
+
+TEST_F(ProgramInput, APressAndReleaseBetweenTwoUpdatesIsOneClickOnTheMenuAndInTheRoom)
+{
+    bool walked = false;
+    script.then([&] { return startScreenShown(); }, [] { PushedInput::moveTo(640, 239); })
+        .wait(3)
+        .then([] { return true; }, [] { PushedInput::click(); }) // "NEW"
+        .then([&] { return inKitchen(); })
+        .wait(3)
+        .then([] { return true; }, [&] { moveToRoom({400.0f, 100.0f}); })
+        .wait(3)
+        .then([] { return true; }, [] { PushedInput::click(); })
+        .then([&] { return walked = joeWalking(); })
+        .wait(20);
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(count("start(true)"), 1);
+    EXPECT_EQ(count("clickedAt"), 1);
+}
+
+} // namespace
+} // namespace brelk::testing
