@@ -1,5 +1,5 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
-// drive it: quick clicks on a menu and in the room.
+// drive it: quick clicks on a menu and in the room, key chords let go in any order.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -171,6 +171,45 @@ TEST_F(ProgramInput, APressAndReleaseBetweenTwoUpdatesIsOneClickOnTheMenuAndInTh
     EXPECT_TRUE(walked);
     EXPECT_EQ(count("start(true)"), 1);
     EXPECT_EQ(count("clickedAt"), 1);
+}
+
+TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoChordHeld)
+{
+    std::vector<std::size_t> held;
+    const auto optionsOpened = [&] {
+        if (state() != bk::EngineState::Options)
+            return false;
+        held.push_back(heldChords());
+        engine().showOptions(false);
+        return true;
+    };
+    script.then([&] { return startScreenShown(); }, [&] { engine().showOptions(false); })
+        .wait(3)
+        // a tap inside one update
+        .then([] { return true; },
+              [] {
+                  PushedInput::key(SDLK_LCTRL, true, KMOD_LCTRL);
+                  PushedInput::tap(SDLK_o, KMOD_LCTRL);
+                  PushedInput::key(SDLK_LCTRL, false);
+              })
+        .then(optionsOpened)
+        .wait(3)
+        // Ctrl pressed first and let go first, each an update or more apart
+        .then([] { return true; }, [] { PushedInput::key(SDLK_LCTRL, true, KMOD_LCTRL); })
+        .wait(2)
+        .then([] { return true; }, [] { PushedInput::key(SDLK_o, true, KMOD_LCTRL); })
+        .wait(2)
+        .then([] { return true; }, [] { PushedInput::key(SDLK_LCTRL, false); })
+        .wait(2)
+        .then([&] { return state() == bk::EngineState::Game; }, [] { PushedInput::key(SDLK_o, false); })
+        .then(optionsOpened)
+        .wait(3)
+        .then([&] { return state() == bk::EngineState::Game && heldChords() == 0; });
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(held, (std::vector<std::size_t>{0, 0}));
 }
 
 } // namespace
