@@ -1,5 +1,6 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
-// drive it: quick clicks on a menu and in the room, key chords let go in any order.
+// drive it: quick clicks on a menu and in the room, key chords let go in any order, the window's resize
+// and close while the debug console takes the keys, and clicks on the debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -210,6 +211,87 @@ TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoCh
     ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(held, (std::vector<std::size_t>{0, 0}));
+}
+
+TEST_F(ProgramInput, WithTheConsoleTypingAResizeRescalesAndAQuitEndsTheProgram)
+{
+    bkf::View view;
+    script.then([&] { return startScreenShown(); }, [&] { engine().showOptions(false); })
+        .wait(3)
+        .then([] { return true; }, [] { PushedInput::tap(SDLK_d, KMOD_LCTRL); }) // the debug tools
+        .then([&] { return host.application()->getDebugTools()->visible; },
+              [&] { host.application()->getDebugTools()->getConsoleTools().open() = true; })
+        .then([] { return ImGui::FindWindowByName("Console") != nullptr; },
+              [] {
+                  // the console's input field takes the keys, as a click into it does
+                  GImGui->NavInputSource = ImGuiInputSource_Keyboard;
+                  ImGui::ActivateItem(ImHashStr("Input", 0, ImHashStr("Console", 0, 0)));
+              })
+        .then([] { return ImGui::GetIO().WantTextInput; },
+              [] {
+                  SDL_Event resized{};
+                  resized.type = SDL_WINDOWEVENT;
+                  resized.window.event = SDL_WINDOWEVENT_RESIZED;
+                  resized.window.data1 = 960;
+                  resized.window.data2 = 540;
+                  SDL_PushEvent(&resized);
+              })
+        .then([&] {
+            view = host.application()->getRenderTarget().getView();
+            return view.getSize() != glm::vec2(1280.0f, 720.0f);
+        })
+        .wait(3)
+        .then([] { return ImGui::GetIO().WantTextInput; });
+    const EngineTestHost::ProgramRun run = runScript();
+
+    EXPECT_FALSE(run.quitIgnored) << "the quit event while the console takes the keys";
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(view.getSize(), glm::vec2(960.0f, 540.0f));
+    EXPECT_EQ(view.getCenter(), glm::vec2(480.0f, 270.0f));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ProgramInput, AClickTheDebugToolsTakeNeverWalksThePlayer)
+{
+    ImVec2 onTools;
+    bool toolsClickReachedTheGame = true;
+    bool walked = false;
+    script
+        .then([&] { return startScreenShown(); },
+              [&] {
+                  engine().showOptions(false);
+                  host.run("start(true)");
+              })
+        .then([&] { return inKitchen(); }, [] { PushedInput::tap(SDLK_d, KMOD_LCTRL); })
+        .then([&] {
+            const ImGuiWindow* pTools = ImGui::FindWindowByName("Debug");
+            if (pTools == nullptr || !pTools->Active)
+                return false;
+            onTools = pTools->Rect().GetCenter();
+            return true;
+        })
+        .then([] { return true; },
+              [&] {
+                  PushedInput::moveTo(static_cast<int>(onTools.x), static_cast<int>(onTools.y));
+                  PushedInput::click();
+              })
+        .wait(20)
+        .then([] { return true; },
+              [&] {
+                  toolsClickReachedTheGame = joeWalking() || count("clickedAt") != 0;
+                  // beside the tools the click is the game's
+                  moveToRoom({400.0f, 100.0f});
+                  PushedInput::click();
+              })
+        .then([&] { return walked = joeWalking(); })
+        .wait(3);
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(toolsClickReachedTheGame);
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(count("clickedAt"), 1);
 }
 
 } // namespace
