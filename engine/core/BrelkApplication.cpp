@@ -16,6 +16,7 @@
 #include <bkf/RenderTarget.h>
 #include <bkf/StopWatch.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -61,6 +62,7 @@ int BrelkApplication::runProgram(const std::function<void(BrelkApplication&)>& p
     catch (...)
     {
         logError("Sorry, an error occurred");
+        std::fputs("Sorry, an error occurred\n", stderr);
         status = 2;
     }
 
@@ -87,6 +89,9 @@ void BrelkApplication::setMessageBox(MessageBox messageBox)
 
 void BrelkApplication::showErrorBox(const std::string& title, const std::string& message)
 {
+    // the console hears it too: there may be no box, and no log to read
+    std::fprintf(stderr, "%s %s\n", title.c_str(), message.c_str());
+    std::fflush(stderr);
     if (const MessageBox& messageBox = installedMessageBox())
     {
         messageBox(title, message);

@@ -411,6 +411,14 @@ void Engine::Impl::updateActorIcons(const bkf::TimeSpan& elapsed)
 
 void Engine::Impl::pauseGame()
 {
+    // the start screen has no game to pause, and options opened over it close back to it
+    if (state == EngineState::StartScreen)
+        return;
+    if (state == EngineState::Options && optionsReturnState == EngineState::StartScreen)
+    {
+        state = EngineState::StartScreen;
+        return;
+    }
     const std::size_t count = threads.size();
     if (state == EngineState::Game)
     {
@@ -452,7 +460,13 @@ void Engine::Impl::setFullscreen(bool fullscreen)
 
 void Engine::Impl::onOptionsClosed()
 {
-    state = EngineState::Game;
+    state = optionsReturnState;
+}
+
+void Engine::Impl::updateSaveEnabled()
+{
+    // a save of the title screen would leave whoever loads it with no game
+    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen);
 }
 
 void Engine::Impl::onNewGame()

@@ -70,7 +70,7 @@ void DialogManager::start(const std::string& actor, const std::string& dialog, c
 
 void DialogManager::choose(int n)
 {
-    if (n < 1 || n > SlotCount || m_pPlayer == nullptr)
+    if (n < 1 || n > SlotCount || m_pPlayer == nullptr || m_state != DialogState::WaitingForChoice)
         return;
     if (ScriptEngine::m_vm != nullptr)
         ScriptEngine::rawCall("onChoiceClick");
@@ -101,6 +101,14 @@ void DialogManager::onDialogEnded()
 {
     if (ScriptEngine::m_vm != nullptr)
         ScriptEngine::call("onDialogEnded");
+}
+
+void DialogManager::stop()
+{
+    if (m_pPlayer != nullptr)
+        m_pPlayer->stop();
+    m_state = DialogState::None;
+    m_slots = {};
 }
 
 void DialogManager::updateDialogSlots()
