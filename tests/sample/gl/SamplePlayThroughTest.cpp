@@ -184,14 +184,14 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                         expectHeadOnWhileTalking("wren");
                     })
         .waitFor("the remark said", &quiet)
-        // walking: a click on the floor, and one just above the panel, which she stops short of
+        // walking: a click on the floor, and one just above the verbs, which she stops short of
         .clickAt("the floor", [] { return windowPoint({200.0f, 60.0f}); })
         .waitFor("walked",
                  [&footsteps] {
                      footsteps = footsteps || footstepPlaying();
                      return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f;
                  })
-        .click("just above the verb panel", {260, PanelTop - 6})
+        .click("between the floor and the verbs", {260, PanelTop + 6})
         .waitFor("walked to the front", [] { return !actor("wren")->isWalking(); })
         .screenshot("sample-3-workshop-front", &checkGameScreen)
         // the debug tools, opened and closed with their key (the debug UI's windows counted)
