@@ -2,9 +2,9 @@
 // game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the dialog
 // with the ferryman, the options' text page, the player's own save through the options' save page, using
 // an item (the cutscene), the ending, the options and quitting (the game also keeps itself in the
-// automatic slot on the quay). A second run loads the player's savegame from the start screen and finds
-// the game as it was. Each picture goes to the build folder for a person to look at, and its check says
-// what it is for.
+// automatic slot on the quay). From the quay on the player clicks quickly, pressing and releasing between
+// two updates. A second run loads the player's savegame from the start screen and finds the game as it
+// was. Each picture goes to the build folder for a person to look at, and its check says what it is for.
 #include "SamplePlayer.h"
 
 #include "ScopedWorkingDirectory.h"
@@ -248,6 +248,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .clickEntity("workshopDoor")
         .waitFor("the quay", [] { return roomName() == "Quay" && quiet(); })
         .pause(30)
+        // from here on the player clicks quickly: each press and its release come between two updates
+        .quickClicks(true)
         .screenshot("sample-5-quay",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
