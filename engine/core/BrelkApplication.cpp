@@ -16,6 +16,8 @@
 #include <bkf/RenderTarget.h>
 #include <bkf/StopWatch.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -43,6 +45,9 @@ BrelkApplication::BrelkApplication() = default;
 
 int BrelkApplication::runProgram(const std::function<void(BrelkApplication&)>& prepare)
 {
+    // A console whose reader has gone (output piped into a reader that stopped) makes writes to it
+    // fail; it must not end the game, and the log file with it.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = 0;
     std::unique_ptr<BrelkApplication> application;
     try
@@ -61,6 +66,7 @@ int BrelkApplication::runProgram(const std::function<void(BrelkApplication&)>& p
     catch (...)
     {
         logError("Sorry, an error occurred");
+        std::fputs("Sorry, an error occurred\n", stderr);
         status = 2;
     }
 
@@ -87,6 +93,9 @@ void BrelkApplication::setMessageBox(MessageBox messageBox)
 
 void BrelkApplication::showErrorBox(const std::string& title, const std::string& message)
 {
+    // the console hears it too: there may be no box, and no log to read
+    std::fprintf(stderr, "%s %s\n", title.c_str(), message.c_str());
+    std::fflush(stderr);
     if (const MessageBox& messageBox = installedMessageBox())
     {
         messageBox(title, message);

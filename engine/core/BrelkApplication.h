@@ -27,7 +27,8 @@ public:
     static int runProgram(const std::function<void(BrelkApplication&)>& prepare = {});
 
     /// Shows an error box (title, message); the default is the platform's warning box, or nothing
-    /// when the environment variable BRELK_NO_MESSAGE_BOX is set. Tests replace it.
+    /// when the environment variable BRELK_NO_MESSAGE_BOX is set. Tests replace it. The standard error
+    /// stream gets the title and the message in every case.
     using MessageBox = std::function<void(const std::string& title, const std::string& message)>;
     static void setMessageBox(MessageBox messageBox);
     static void showErrorBox(const std::string& title, const std::string& message);

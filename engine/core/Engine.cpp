@@ -22,6 +22,7 @@
 #include "world/Room.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace bk {
@@ -46,19 +47,21 @@ bool isValidLanguage(const std::string& language)
 
 } // namespace
 
-void Engine::Impl::loadLanguage(const std::string& language)
+bool Engine::Impl::loadLanguage(const std::string& language)
 {
     if (!isValidLanguage(language))
     {
         logWarn("Language '{}' is not a valid language name: the texts stay as they were", language);
-        return;
+        return false;
     }
     auto* pTextDatabase = Locator<TextDatabase>::get();
     if (pTextDatabase == nullptr)
-        return;
+        return false;
     const std::string name = textTableName(language);
-    if (!pTextDatabase->load(name))
-        logError("Cannot load the text table '{}'", name);
+    if (pTextDatabase->load(name))
+        return true;
+    logError("Cannot load the text table '{}'", name);
+    return false;
 }
 
 namespace {
@@ -100,15 +103,21 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
     impl.camera.setEngine(this);
     impl.talkingState.setEngine(this);
 
-    std::string language = impl.preferences.getUserPreference(PreferenceNames::Language,
-                                                              PreferenceDefaultValues::Language);
-    impl.hud.setLanguage(language);
+    // At start there are no texts to keep: a language without a usable table falls back to English.
+    const std::string& english = PreferenceDefaultValues::Language;
+    std::string language = impl.preferences.getUserPreference(PreferenceNames::Language, english);
     if (!isValidLanguage(language))
     {
-        logWarn("Language '{}' is not a valid language name: using '{}'", language, PreferenceDefaultValues::Language);
-        language = PreferenceDefaultValues::Language;
+        logWarn("Language '{}' is not a valid language name: using '{}'", language, english);
+        language = english;
     }
-    Impl::loadLanguage(language);
+    if (!Impl::loadLanguage(language) && language != english)
+    {
+        logWarn("Language '{}' has no text table: using '{}'", language, english);
+        language = english;
+        (void)Impl::loadLanguage(language);
+    }
+    impl.hud.setLanguage(language);
 
     const std::weak_ptr<Impl*> alive = impl.pAlive;
     impl.optionsDialog.setSaveEnabled(true);
@@ -174,7 +183,16 @@ const BrelkApplication* Engine::getApplication() const
 
 void Engine::showOptions(bool visible)
 {
-    m_pImpl->state = visible ? EngineState::Options : EngineState::Game;
+    Impl& impl = *m_pImpl;
+    if (!visible)
+    {
+        impl.state = EngineState::Game;
+        return;
+    }
+    if (impl.state != EngineState::Options)
+        impl.optionsReturnState = impl.state;
+    impl.state = EngineState::Options;
+    impl.updateSaveEnabled();
 }
 
 EngineState Engine::getState() const
@@ -209,17 +227,21 @@ bool Engine::getAutoSave() const
 
 void Engine::allowSaveGames(bool allow)
 {
-    m_pImpl->optionsDialog.setSaveEnabled(allow);
+    m_pImpl->saveAllowed = allow;
+    m_pImpl->updateSaveEnabled();
 }
 
 void Engine::keyDown(const Input& key)
 {
     m_pImpl->newKeyDowns.insert(key);
+    m_pImpl->pressedKeys.insert(key);
 }
 
 void Engine::keyUp(const Input& key)
 {
-    m_pImpl->newKeyDowns.erase(key);
+    auto& held = m_pImpl->newKeyDowns;
+    for (auto chord = held.begin(); chord != held.end();)
+        chord = chord->key == key.key ? held.erase(chord) : std::next(chord);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -82,8 +82,8 @@ struct Engine::Impl
     void setRun(bool running);
     void pauseGame();
     void onLanguageChange(const std::string& language);
-    /// Loads the language's text table; a bad name or a missing table keeps the old one.
-    static void loadLanguage(const std::string& language);
+    /// Loads the language's text table; a bad name or a missing table keeps the old one (false).
+    static bool loadLanguage(const std::string& language);
     void setFullscreen(bool fullscreen);
     /// The step scaled by the game speed factor, in whole milliseconds.
     [[nodiscard]] bkf::TimeSpan scaleStep(const bkf::TimeSpan& step) const;
@@ -93,14 +93,20 @@ struct Engine::Impl
 
     /// Draws the room into a 320 x 180 picture file (the screen-capture seam when one is set).
     void captureScreen(const std::string& file) const;
-    /// Loads the slot's savegame; false when it was refused (the engine is then unchanged).
+    /// Loads the slot's savegame; false when it was refused (the engine is then unchanged). A game
+    /// loaded from the start screen, or from options opened there, runs once the menus close.
     bool loadSlot(int slot);
+    /// Ends what the game in progress has going and a savegame does not hold: the dialog, the
+    /// sentence, speech, the cutscene (with the thread waiting for it) and the room's threads.
+    void stopGameInProgress();
 
     // ----- start screen and options callbacks
 
     void onNewGame();
     void onSlotChosen(int slot);
     void onOptionsClosed();
+    /// The options offer saving when the scripts allow it and a game runs under them.
+    void updateSaveEnabled();
 
     // ----- rooms and the current actor (EngineRooms.cpp)
 
@@ -243,11 +249,18 @@ struct Engine::Impl
     std::unique_ptr<Sentence> pRetiredSentence;
     std::unordered_set<Input, InputHash> oldKeyDowns;
     std::unordered_set<Input, InputHash> newKeyDowns;
+    /// The chords pressed since the previous `updateKeys`: one pressed and released in between is
+    /// released in the next update all the same.
+    std::unordered_set<Input, InputHash> pressedKeys;
     /// The keys released since the previous update, as the last `updateKeys` found them.
     std::vector<Input> releasedKeys;
     EngineState state{EngineState::StartScreen};
     TalkingState talkingState;
     OptionsDialog optionsDialog;
+    /// The state the options were opened from, and return to when they close.
+    EngineState optionsReturnState{EngineState::Game};
+    /// Whether the scripts allow saving (`allowSaveGames`).
+    bool saveAllowed{true};
     StartScreenDialog startScreenDialog;
     bool run{false};
     bkf::TimeSpan noOverrideElapsed{2 * bkf::TimeSpan::TicksPerSecond};

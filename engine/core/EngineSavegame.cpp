@@ -3,6 +3,8 @@
 #include "core/BrelkApplication.h"
 #include "core/EngineImpl.h"
 #include "core/SaveGameSystem.h"
+#include "scripting/Cutscene.h"
+#include "scripting/ThreadBase.h"
 #include "services/AtomicFile.h"
 #include "services/Logger.h"
 #include "services/SavegameManager.h"
@@ -132,7 +134,49 @@ bool Engine::Impl::loadSlot(int slot)
     std::ostringstream dump;
     bkf::QZPackValue::_dumpValue(dump, tree, 0);
     (void)writeFileAtomically(path.string() + ".json", dump.str()); // a failure is logged; the load goes on
-    return SaveGameSystem(*this).loadGame(tree);
+    if (!SaveGameSystem(*this).loadGame(tree))
+        return false;
+    // the loaded game runs once the menus over it close
+    if (state == EngineState::StartScreen)
+        state = EngineState::Game;
+    if (optionsReturnState == EngineState::StartScreen)
+    {
+        optionsReturnState = EngineState::Game;
+        updateSaveEnabled();
+    }
+    return true;
+}
+
+void Engine::Impl::stopGameInProgress()
+{
+    dialogManager.stop();
+    engine.stopSentence();
+    engine.stopTalking();
+    talkingState.stop();
+
+    // a cutscene would hand its old input state and its waiting thread back to the loaded game
+    for (const auto& thread : threads)
+    {
+        const auto* pCutsceneThread = dynamic_cast<const Cutscene*>(thread.get());
+        if (pCutsceneThread == nullptr || pCutsceneThread->getParentId() == 0)
+            continue;
+        if (ThreadBase* pParent = ThreadBase::fromId(pCutsceneThread->getParentId()))
+            pParent->stop();
+    }
+    threads.erase(std::remove_if(threads.begin(), threads.end(),
+                                 [](const std::unique_ptr<ThreadBase>& thread) {
+                                     return dynamic_cast<const Cutscene*>(thread.get()) != nullptr;
+                                 }),
+                  threads.end());
+    pCutscene = nullptr;
+    replacedCutsceneIds.clear();
+
+    // as when the room is left: only global threads go on
+    for (const auto& thread : threads)
+    {
+        if (thread != nullptr && !thread->isGlobal())
+            thread->stop();
+    }
 }
 
 void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
@@ -151,6 +195,17 @@ void Engine::getSlotSavegames(std::vector<SavegameSlot>& slots)
 
 void Engine::Impl::SaveGameSystem::readSlot(const bkf::QZPackValue& tree, SavegameSlot& record)
 {
+    // what the load would refuse shows no times of a game
+    if (!tree.isHash())
+    {
+        record.problem = "The file is damaged or cut short";
+        return;
+    }
+    if (const int version = readInt(tree["version"], "\"version\""); version != Version)
+    {
+        record.problem = "It was saved by another version (" + std::to_string(version) + ")";
+        return;
+    }
     record.easyMode = readBool(tree["easy_mode"], "\"easy_mode\"");
     record.savetime = static_cast<std::time_t>(readInt(tree["savetime"], "\"savetime\""));
     // a play time out of range reads as none

@@ -75,6 +75,8 @@ void Engine::update(const bkf::TimeSpan& step)
     Impl& impl = *m_pImpl;
     if (impl.state == EngineState::Quit)
         return;
+    // every reader of the buttons in this update sees the same snapshot
+    impl.pInputSource->takeButtonSnapshot();
 
     if (auto* pRandom = Locator<RandomNumberGenerator>::get())
         randomValues[0] = pRandom->generateFloat(0.0f, 1.0f);
@@ -217,13 +219,10 @@ void Engine::Impl::updateMousePosition()
 
 void Engine::Impl::updateMouseButtons(const bkf::TimeSpan& elapsed)
 {
-    // While the debug UI wants the mouse, both buttons count as up, and the left one clicks nothing.
-    const bool wantsMouse = pInputSource->wantsMouse();
-    const bool leftHeld = pInputSource->isMouseButtonPressed(bkf::Mouse::Button::Left);
-    const bool leftPressed = !wantsMouse && leftHeld;
-    const bool rightPressed = !wantsMouse && pInputSource->isMouseButtonPressed(bkf::Mouse::Button::Right);
+    const bool leftPressed = pInputSource->isButtonDown(bkf::Mouse::Button::Left);
+    const bool rightPressed = pInputSource->isButtonDown(bkf::Mouse::Button::Right);
 
-    leftClick = isMouseDown && !wantsMouse && !leftHeld;
+    leftClick = isMouseDown && !leftPressed;
     rightClick = isMouseRightDown && !rightPressed;
 
     if (leftPressed)
@@ -412,6 +411,14 @@ void Engine::Impl::updateActorIcons(const bkf::TimeSpan& elapsed)
 
 void Engine::Impl::pauseGame()
 {
+    // the start screen has no game to pause, and options opened over it close back to it
+    if (state == EngineState::StartScreen)
+        return;
+    if (state == EngineState::Options && optionsReturnState == EngineState::StartScreen)
+    {
+        state = EngineState::StartScreen;
+        return;
+    }
     const std::size_t count = threads.size();
     if (state == EngineState::Game)
     {
@@ -453,7 +460,13 @@ void Engine::Impl::setFullscreen(bool fullscreen)
 
 void Engine::Impl::onOptionsClosed()
 {
-    state = EngineState::Game;
+    state = optionsReturnState;
+}
+
+void Engine::Impl::updateSaveEnabled()
+{
+    // a save of the title screen would leave whoever loads it with no game
+    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen);
 }
 
 void Engine::Impl::onNewGame()

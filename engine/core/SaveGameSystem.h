@@ -38,7 +38,8 @@ public:
     /// The data path joined with "Savegame" + slot + ".save".
     [[nodiscard]] static std::filesystem::path getSlotPath(int slot);
     /// The summary a slot shows of its savegame's tree ("easy_mode", "savetime", "gameTime"); a tree
-    /// that does not hold them leaves their zero values.
+    /// that does not hold them leaves their zero values, and one the load would refuse (no hash, or
+    /// another version) gives the reason as the slot's problem instead.
     static void readSlot(const bkf::QZPackValue& tree, SavegameSlot& record);
 
     // ---- saving (SaveGameSystem.cpp)

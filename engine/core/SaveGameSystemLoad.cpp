@@ -109,6 +109,7 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
     }
 
     ScriptEngine::call("preLoad");
+    m_impl.stopGameInProgress();
     try
     {
         loadGameScene(hashPart(tree, "gameScene"));

@@ -19,6 +19,9 @@ struct SavegameSlot
     /// The slot's savegame file, whether or not it exists.
     std::filesystem::path path;
     bool easyMode{false};
+    /// Why the slot's savegame cannot be loaded, in words for the player; empty when it can be, or when
+    /// the slot holds none.
+    std::string problem;
 
     /// The save time, formatted by the text table's save-time format.
     [[nodiscard]] std::wstring getSaveTimeString() const;

@@ -70,7 +70,7 @@ void DialogManager::start(const std::string& actor, const std::string& dialog, c
 
 void DialogManager::choose(int n)
 {
-    if (n < 1 || n > SlotCount || m_pPlayer == nullptr)
+    if (n < 1 || n > SlotCount || m_pPlayer == nullptr || m_state != DialogState::WaitingForChoice)
         return;
     if (ScriptEngine::m_vm != nullptr)
         ScriptEngine::rawCall("onChoiceClick");
@@ -101,6 +101,14 @@ void DialogManager::onDialogEnded()
 {
     if (ScriptEngine::m_vm != nullptr)
         ScriptEngine::call("onDialogEnded");
+}
+
+void DialogManager::stop()
+{
+    if (m_pPlayer != nullptr)
+        m_pPlayer->stop();
+    m_state = DialogState::None;
+    m_slots = {};
 }
 
 void DialogManager::updateDialogSlots()
@@ -175,7 +183,7 @@ void DialogManager::updateChoices(const bkf::TimeSpan& elapsed)
             offset.x = std::min(offset.x + step, 0.0f);
     }
 
-    if (!m_pEngine->getInputSource().isMouseButtonPressed(bkf::Mouse::Button::Left))
+    if (!m_pEngine->getInputSource().isButtonDown(bkf::Mouse::Button::Left))
         return;
     // The click takes the line under the mouse as laid out after the scroll.
     const std::vector<Line> clicked = layoutLines();

@@ -51,6 +51,8 @@ public:
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
     /// Calls the script's "onDialogEnded".
     void onDialogEnded();
+    /// Ends the running dialog without a word to the scripts: its choices go at once.
+    void stop();
 
     [[nodiscard]] DialogState getState() const { return m_state; }
     [[nodiscard]] DialogPlayer* getPlayer() const { return m_pPlayer.get(); }

@@ -391,6 +391,15 @@ void DialogPlayer::endDialog()
     m_label = nullptr;
 }
 
+void DialogPlayer::stop()
+{
+    ++m_generation; // a step still running on the old dialog stops there
+    m_waitFunction = nullptr;
+    m_nextLabel.clear();
+    clearChoices();
+    endDialog();
+}
+
 void DialogPlayer::clearChoices() { m_slots.fill(nullptr); }
 
 bool DialogPlayer::choicesReady() const

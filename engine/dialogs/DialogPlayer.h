@@ -53,6 +53,8 @@ public:
     void update();
     /// Takes the n-th offered choice (1-based, counting only filled slots in slot order).
     void choose(int n);
+    /// Ends the dialog at once, wherever it is: no choices, nothing waited for; the once-states stay.
+    void stop();
 
     DialogState getState() const;
     DialogPlayerState getPlayerState() const { return m_state; }

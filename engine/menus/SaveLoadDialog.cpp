@@ -3,6 +3,7 @@
 #include "core/Engine.h"
 #include "core/InputSource.h"
 #include "core/SavegameSlot.h"
+#include "menus/ControlConstants.h"
 #include "menus/MenuGeometry.h"
 #include "menus/SaveLoadDialogImpl.h"
 #include "services/EngineSettings.h"
@@ -10,6 +11,7 @@
 #include "services/Locator.h"
 #include "services/Logger.h"
 #include "services/TextDatabase.h"
+#include "services/Util.h"
 #include "world/ResourceManager.h"
 
 #include <bkf/FntFont.h>
@@ -29,6 +31,9 @@ constexpr int LoadHeadingId = 99910;
 constexpr int SaveHeadingId = 99911;
 constexpr int EasyModeId = 99955;
 constexpr float ArtScale = 4.0f;
+/// A slot whose savegame cannot be loaded shows this in place of its play time. The game's text table
+/// has no word for it, so it is the engine's own, like its other messages.
+constexpr const wchar_t* UnreadableText = L"Unreadable savegame";
 
 /// The thumbnail decoded from the file; null (with a warning) when it cannot be read or is empty.
 std::unique_ptr<bkf::Texture> loadThumbnail(const std::filesystem::path& path)
@@ -80,11 +85,22 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
         text->setFont(font);
         text->setColor(bkf::Colors::White);
     }
-    gameTime.setWideString(savegame.getGameTimeString());
+    const std::filesystem::path thumbnailPath =
+        Locator<EngineSettings>::get()->getPath() / ("Savegame" + std::to_string(savegame.slot) + ".png");
+    std::error_code error;
+    empty = !std::filesystem::exists(thumbnailPath, error);
+    problem = savegame.problem;
+    if (problem.empty() && !empty && !std::filesystem::exists(savegame.path, error))
+        problem = "Its savegame file is missing";
+
+    // an unreadable savegame has no times to show: the engine's word for it instead, the reason once chosen
+    gameTime.setWideString(isUnreadable() ? std::wstring(UnreadableText) : savegame.getGameTimeString());
     centreOrigin(gameTime);
     gameTime.getTransform().setPosition({at.x, at.y - Height / 2.0f});
 
-    std::wstring second = savegame.slot == 1 ? Engine::getText(AutoSaveId) : savegame.getSaveTimeString();
+    std::wstring second;
+    if (!isUnreadable())
+        second = savegame.slot == 1 ? Engine::getText(AutoSaveId) : savegame.getSaveTimeString();
     if (savegame.easyMode)
     {
         second += L' ';
@@ -105,30 +121,33 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
     frame.getTransform().setScale({ArtScale, ArtScale});
     frame.getTransform().setPosition(at);
 
-    const std::filesystem::path path =
-        Locator<EngineSettings>::get()->getPath() / ("Savegame" + std::to_string(savegame.slot) + ".png");
-    std::error_code error;
-    empty = !std::filesystem::exists(path, error);
     thumbnail.reset();
     picture = bkf::Sprite();
-    if (empty)
-    {
-        showEmptyPicture(sheet);
-        return;
-    }
     // A thumbnail that cannot be shown leaves the slot chosen as a savegame, with the empty picture.
-    thumbnail = loadThumbnail(path);
+    if (!empty)
+        thumbnail = loadThumbnail(thumbnailPath);
     if (thumbnail == nullptr)
     {
         showEmptyPicture(sheet);
-        return;
     }
-    picture.setTexture(*thumbnail, true);
-    picture.getTransform().setOrigin({160.0f, 90.0f});
-    const glm::vec2 thumbnailSize(thumbnail->getSize());
-    picture.getTransform().setScale({ArtScale * static_cast<float>(frameRect.getWidth()) / thumbnailSize.x,
-                                     ArtScale * static_cast<float>(frameRect.getHeight()) / thumbnailSize.y});
-    picture.getTransform().setPosition(at);
+    else
+    {
+        picture.setTexture(*thumbnail, true);
+        picture.getTransform().setOrigin({160.0f, 90.0f});
+        const glm::vec2 thumbnailSize(thumbnail->getSize());
+        picture.getTransform().setScale({ArtScale * static_cast<float>(frameRect.getWidth()) / thumbnailSize.x,
+                                         ArtScale * static_cast<float>(frameRect.getHeight()) / thumbnailSize.y});
+        picture.getTransform().setPosition(at);
+    }
+    if (isUnreadable())
+        picture.setColor(ControlConstants::DisabledColor);
+}
+
+void SaveLoadDialog::Impl::Slot::explainProblem()
+{
+    logWarn("Savegame {} cannot be loaded: {}", index + 1, problem);
+    saveTime.setWideString(towstring(problem));
+    centreOrigin(saveTime);
 }
 
 void SaveLoadDialog::Impl::Slot::showEmptyPicture(const SpriteSheet& sheet)
@@ -153,7 +172,7 @@ void SaveLoadDialog::Impl::Slot::draw(bkf::RenderTarget& target, bkf::RenderStat
 {
     picture.draw(target, {});
     frame.draw(target, {});
-    if (empty)
+    if (empty && !isUnreadable())
         return;
     gameTime.draw(target, {});
     saveTime.draw(target, {});
@@ -297,18 +316,19 @@ void SaveLoadDialog::update(const bkf::TimeSpan& elapsed)
     for (Impl::Slot& slot : impl.slots)
         slot.update(elapsed, pointer);
 
-    const InputSource& input = impl.pEngine->getInputSource();
-    const bool down = input.isMouseButtonPressed(bkf::Mouse::Button::Left);
-    const bool released = !input.wantsMouse() && impl.buttonDown && !down;
+    const bool down = impl.pEngine->getInputSource().isButtonDown(bkf::Mouse::Button::Left);
+    const bool released = impl.buttonDown && !down;
     impl.buttonDown = down;
     if (!released || !impl.slotCallback)
         return;
-    for (const Impl::Slot& slot : impl.slots)
+    for (Impl::Slot& slot : impl.slots)
     {
         if (!slot.contains(pointer))
             continue;
         const int number = slot.index + 1;
-        if ((impl.saveMode && number == 1) || (!impl.saveMode && slot.empty))
+        if (!impl.saveMode && slot.isUnreadable())
+            slot.explainProblem();
+        if ((impl.saveMode && number == 1) || (!impl.saveMode && (slot.empty || slot.isUnreadable())))
             return;
         impl.slotCallback(number);
         return;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace bkf {
 class Texture;
@@ -40,8 +41,15 @@ struct SaveLoadDialog::Impl
         /// The centre of slot index 0 to 8 in the grid.
         [[nodiscard]] static glm::vec2 centre(int index);
 
+        /// Whether the slot shows a savegame that cannot be loaded.
+        [[nodiscard]] bool isUnreadable() const { return !problem.empty(); }
+        /// Chosen to load while unreadable: says why in the slot (and in the log).
+        void explainProblem();
+
         int index{0};
         bool empty{true};
+        /// Why the slot's savegame cannot be loaded; empty when it can, or when there is none.
+        std::string problem;
         std::unique_ptr<bkf::Texture> thumbnail;
         bkf::Sprite frame;
         bkf::Sprite picture;

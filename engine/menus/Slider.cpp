@@ -16,6 +16,15 @@ namespace {
 
 constexpr float ArtScale = 4.0f;
 
+/// Where the handle shows a value: a stored value beyond 0..1 (a hand-edited preference) sits at the
+/// nearer end of the bar; the value itself is kept.
+float shownValue(float value)
+{
+    if (!(value > 0.0f)) // NaN too
+        return 0.0f;
+    return std::min(value, 1.0f);
+}
+
 } // namespace
 
 Slider::Slider(int textId, float y, bool enabled, float value, Callback callback)
@@ -56,7 +65,7 @@ void Slider::setSpriteSheet(const SpriteSheet* pSpriteSheet)
     const bkf::Rect<int> handle = pSpriteSheet->getRect("slider_handle");
     m_handle.setTextureRect(handle);
     m_handle.getTransform().setOrigin({static_cast<float>(handle.getWidth()) / 2.0f, 0.0f});
-    m_handle.getTransform().setPosition({m_minX + m_value * (m_maxX - m_minX), m_y});
+    m_handle.getTransform().setPosition({handleX(), m_y});
     m_handle.getTransform().setScale({ArtScale, ArtScale});
 }
 
@@ -82,7 +91,7 @@ void Slider::update(const bkf::TimeSpan& elapsed, const glm::vec2& pointer)
     else if (MenuGeometry::contains(bar, pointer))
     {
         color = MenuGeometry::stateColor(Control::Hovered);
-        if (!debugUiWantsMouse() && down)
+        if (down)
             m_dragging = true;
     }
     else
@@ -112,9 +121,13 @@ void Slider::update(const bkf::TimeSpan& elapsed, const glm::vec2& pointer)
         const glm::vec2 shaken(MenuGeometry::CenterX + m_shakeOffset.x, m_y + m_shakeOffset.y);
         m_label.getTransform().setPosition(shaken);
         m_bar.getTransform().setPosition(shaken);
-        m_handle.getTransform().setPosition(
-            {m_minX + m_value * (m_maxX - m_minX) + m_shakeOffset.x, m_y + m_shakeOffset.y});
+        m_handle.getTransform().setPosition({handleX() + m_shakeOffset.x, m_y + m_shakeOffset.y});
     }
+}
+
+float Slider::handleX() const
+{
+    return m_minX + shownValue(m_value) * (m_maxX - m_minX);
 }
 
 void Slider::draw(bkf::RenderTarget& target, bkf::RenderStates states) const

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] const Text& getLabel() const { return m_label; }
 
 private:
+    /// The handle's x for the value, kept on the bar.
+    [[nodiscard]] float handleX() const;
+
     int m_textId;
     float m_y;
     float m_minX{0.0f};

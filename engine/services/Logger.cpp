@@ -1,5 +1,6 @@
 #include "services/Logger.h"
 
+#include <spdlog/details/periodic_worker.h>
 #include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -52,8 +53,16 @@ Logger::Logger()
     dist->add_sink(file);
     m_logger = std::make_shared<spdlog::logger>("log", dist);
     m_logger->set_level(spdlog::level::trace);
+    m_logger->flush_on(spdlog::level::warn);
+    // the sinks take their own locks, so the flushes may come from another thread
+    m_flusher = std::make_unique<spdlog::details::periodic_worker>([logger = m_logger] { logger->flush(); },
+                                                                    FlushInterval);
 }
 
-Logger::~Logger() = default;
+Logger::~Logger()
+{
+    m_flusher.reset();
+    m_logger->flush();
+}
 
 } // namespace bk

@@ -4,13 +4,20 @@
 
 #include <spdlog/logger.h>
 
+#include <chrono>
 #include <memory>
 #include <utility>
+
+namespace spdlog::details {
+class periodic_worker;
+}
 
 namespace bk {
 
 /// The one log of the process, named "log": the standard output (coloured on a colour terminal) and the
 /// file "log.txt" in the working directory, emptied at every start. Level trace: every message passes.
+/// The file keeps what a crash or a kill would lose: warnings and errors are flushed at once, everything
+/// else at least once a second.
 class Logger
 {
 public:
@@ -28,8 +35,13 @@ public:
     /// the colour terminal words. `term` may be null (TERM unset).
     [[nodiscard]] static bool isColorTerminal(bool isTerminal, const char* term);
 
+    /// How often the log is flushed at least.
+    static constexpr std::chrono::seconds FlushInterval{1};
+
 private:
     std::shared_ptr<spdlog::logger> m_logger;
+    /// Flushes the log every interval on a thread of its own; it ends before the logger.
+    std::unique_ptr<spdlog::details::periodic_worker> m_flusher;
 };
 
 /// Short forms of `Locator<Logger>::get()->getLogger()->level(...)`; they do nothing while no logger is

@@ -74,14 +74,25 @@ void Application::run()
     TimeSpan frameStart = fpsStart;
     TimeSpan accumulator = TimeSpan::Zero;
     int frameCounter = 0;
+    bool firstFrame = true;
     if (m_done)
         return;
 
     for (;;)
     {
-        const TimeSpan frameNow = now();
-        accumulator += frameNow - frameStart;
-        frameStart = frameNow;
+        for (;;)
+        {
+            const TimeSpan frameNow = now();
+            accumulator += frameNow - frameStart;
+            frameStart = frameNow;
+            // The first frame comes before any step. After it, a pass that owes no step waits for the
+            // next one instead of drawing the same state again: without vertical sync the loop would
+            // otherwise draw as fast as it can.
+            if (firstFrame || accumulator > TimePerFrame)
+                break;
+            sleepFor(TimePerFrame - accumulator + TimeSpan(1));
+        }
+        firstFrame = false;
 
         // Every step owed by this pass runs, also after a quit request.
         while (accumulator > TimePerFrame)
@@ -126,14 +137,28 @@ void Application::quit()
     onQuit();
 }
 
-void Application::setClock(Clock clock)
+void Application::setClock(Clock clock, Wait wait)
 {
     m_clock = std::move(clock);
+    m_wait = std::move(wait);
 }
 
 TimeSpan Application::now() const
 {
     return m_clock ? m_clock() : StopWatch::now();
+}
+
+void Application::sleepFor(TimeSpan duration) const
+{
+    if (m_wait)
+    {
+        m_wait(duration);
+        return;
+    }
+    // SDL's clock counts whole milliseconds: round up, so that the step is due when the wait ends.
+    const std::int64_t milliseconds =
+        (duration.getTicks() + TimeSpan::TicksPerMillisecond - 1) / TimeSpan::TicksPerMillisecond;
+    SDL_Delay(static_cast<std::uint32_t>(milliseconds));
 }
 
 void Application::onInit()

@@ -26,14 +26,17 @@ actorBlinkRate(wren, 2.0, 5.0)
 // her walk's frames fire sound trigger 1 as each foot comes down: one of the two footsteps
 actorSound(wren, 1, footstep1, footstep2)
 
+// Under the mouse an actor takes only walk to (which talks to him here), talk to and give (onObjectClick
+// answers the other verbs). He is not selectable, so an item given to him goes to the item's verbGive
+// instead of into his pockets.
 odo <- {
     _key = "odo"
     name = "@31002"
     icon = "icon_odo"
-    flags = TALKABLE | PERSON | MALE
+    flags = TALKABLE | GIVEABLE | PERSON | MALE
+    selectable = false
     defaultVerb = VERB_TALKTO
     dialog = "Odo"
-    verbLookAt = function() { sayLine(wren, "@20013") }
     verbTalkTo = function() { startDialog("Odo") }
 }
 createActor(odo)
@@ -56,14 +59,15 @@ include("Quay.nut")
 function start(newGame)
 {
     selectActor(wren)
-        actorFace(wren, FACE_RIGHT)
     cameraFollow(wren)
     inputOn()
-    enterWorkshop()
+    enterWorkshop(false)
 }
 
-// The end, after the ferry leaves: the title picture again, with thanks. The player leaves through the
-// options (Escape or the gear) with Quit.
+// The end, after the ferry leaves: the title picture again, with thanks, and neither verbs nor inventory
+// (the start screen is a full-screen room). It must come after the cutscene has ended, because the end of
+// a cutscene makes the camera follow the current actor again, back into her room. The player leaves
+// through the options (Ctrl+O or the gear) with Quit.
 function theEnd()
 {
     g.finished = true

@@ -10,7 +10,7 @@ Quay <- {
         setAmbientLight(0xB0A0C0)
         if (quayLight == null)
         {
-            quayLight = createLight(0xFFFFD878, 190, 120)
+            quayLight = createLight(0xFFFFD878, 191, 124)
             lightHalfRadius(quayLight, 60.0)
             lightCutOffRadius(quayLight, 120.0)
         }
@@ -36,7 +36,8 @@ Quay <- {
     quayDoor = {
         name = "@31020"
         flags = DOOR_LEFT
-        verbWalkTo = function() { enterWorkshop() }
+        verbWalkTo = function() { enterWorkshop(true) }
+        verbOpen = function() { enterWorkshop(true) }
         verbLookAt = function() { sayLine(wren, "@20007") }
     }
 
@@ -51,7 +52,8 @@ Quay <- {
     gangway = {
         name = "@31022"
         verbLookAt = function() { sayLine(wren, g.winchOiled ? "@20108" : "@20111") }
-        verbWalkTo = function() { if (g.winchOiled) boardTheFerry() }
+        verbWalkTo = function() { if (g.winchOiled) boardTheFerry() else sayLine(wren, "@20111") }
+        verbUse = function() { verbWalkTo() }
     }
 
     quayLantern = {
@@ -70,7 +72,7 @@ defineRoom(Quay)
 // the lantern's light, made when the quay is first entered
 quayLight <- null
 
-function enterQuay(fromWorkshop)
+function enterQuay()
 {
     cameraInRoom(Quay)
     actorAt(wren, Quay, QUAY_SPAWN_X, QUAY_SPAWN_Y)
@@ -96,16 +98,20 @@ function oilTheWinch()
     })
 }
 
-// The ending: aboard the ferry to the beacon.
+// The ending: aboard the ferry to the beacon. Wren stands at the foot of the gangway; the cutscene sees
+// her aboard and fades the quay out. The end comes once the cutscene is over: when a cutscene ends the
+// camera follows the current actor again, which would bring back the quay with Wren hidden. A verb
+// function runs outside any script thread, where cutscene() cannot wait, so the ending runs in a thread
+// of its own: cutscene() holds it until the cutscene has ended.
 function boardTheFerry()
 {
-    cutscene(function() {
-        say(odo, "@20109")
-        actorWalkTo(wren, 300, 20)
-        breakwhilewalking(wren)
-        actorHidden(wren, YES)
-        roomFade(FADE_OUT, 2.0)
-        breaktime(2.0)
+    startthread(function() {
+        cutscene(function() {
+            say(odo, "@20109")
+            actorHidden(wren, YES)
+            roomFade(FADE_OUT, 2.0)
+            breaktime(2.0)
+        })
         theEnd()
     })
 }

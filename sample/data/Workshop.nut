@@ -42,7 +42,7 @@ Workshop <- {
         verbWalkTo = function()
         {
             if (g.doorOpen)
-                enterQuay(true)
+                enterQuay()
         }
     }
 
@@ -54,17 +54,26 @@ Workshop <- {
         verbLookAt = function() { sayLine(wren, "@20002") }
         verbPickup = function()
         {
-            if (g.oilcanTaken) return
+            if (g.oilcanTaken) { sayLine(wren, "@20023"); return }
             g.oilcanTaken = true
             sayLine(wren, "@20003")
             pickupObject(this, wren)
         }
         verbUse = function(other)
         {
-            if (other == winch)
+            if (!g.oilcanTaken)
+                sayLine(wren, "@20022")
+            else if (other == winch)
                 oilTheWinch()
             else
                 sayLine(wren, "@20011")
+        }
+        verbGive = function(other)
+        {
+            if (other == odo)
+                sayLine(odo, "@20260")
+            else
+                sayLine(wren, "@20019")
         }
     }
 
@@ -87,10 +96,18 @@ Workshop <- {
 }
 defineRoom(Workshop)
 
-function enterWorkshop()
+// A new game starts by the bench, facing into the room; coming back from the quay, Wren stands inside the
+// door she came through, facing away from it.
+function enterWorkshop(fromQuay)
 {
     cameraInRoom(Workshop)
+    if (fromQuay)
+    {
+        actorAt(wren, Workshop, WORKSHOP_DOOR_X, WORKSHOP_DOOR_Y)
+        actorFace(wren, FACE_LEFT)
+        return
+    }
     actorAt(wren, Workshop, WORKSHOP_SPAWN_X, WORKSHOP_SPAWN_Y)
-    if (!g.metOdo && !g.doorOpen)
-        startthread(function() { breaktime(0.5); sayLine(wren, "@20001") })
+    actorFace(wren, FACE_RIGHT)
+    startthread(function() { breaktime(0.5); sayLine(wren, "@20001") })
 }

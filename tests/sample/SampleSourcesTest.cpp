@@ -116,12 +116,42 @@ TEST(SampleSources, EveryTextReferenceIsInTheTextTable)
             EXPECT_TRUE(table.ids.count(std::stoi((*it)[1].str()))) << file.filename() << " names text " << (*it)[1];
     }
     EXPECT_GT(found, 50);
-    // the engine's own texts: joiners, menus, slots, pause sign
+    // the engine's own texts: joiners, menus, slots, pause sign, the options' language switch (the
+    // play-through opens every page and finds no missing text in the log)
     for (int id : {10000, 10001, 10002, 10003, 99901, 99904, 99907, 99908, 99909, 99910, 99911, 99912, 99913, 99915,
                    99916, 99917, 99918, 99919, 99927, 99929, 99933, 99934, 99935, 99937, 99938, 99939, 99940, 99941,
                    99942, 99943, 99944, 99945, 99946, 99947, 99948, 99949, 99950, 99951, 99955, 99960, 99961, 99962,
-                   99963, 99964, 99965, 99966, 99967, 99968, 99969, 99970, 99971})
+                   99963, 99964, 99965, 99966, 99967, 99968, 99969, 99970, 99971, 98001, 98003, 98005, 98007, 98009})
         EXPECT_TRUE(table.ids.count(id)) << "engine text " << id;
+}
+
+TEST(SampleSources, EveryVerbsShortcutKeyIsATextOfOneCharacter)
+{
+    // a verb's key names a text whose one byte is the key; any other text leaves the verb without a key
+    std::map<int, std::string> texts;
+    std::istringstream lines(readText(Sources / "MarrowfenText_en.tsv"));
+    const std::regex entry(R"(^(\d+)\t(.*)$)");
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::smatch m;
+        if (std::regex_match(line, m, entry))
+            texts[std::stoi(m[1].str())] = m[2].str();
+    }
+    const std::string script = readText(Assets / "Verbs.nut");
+    const std::regex key(R"re(key = "([^"]*)")re");
+    int keys = 0;
+    for (std::sregex_iterator it(script.begin(), script.end(), key), end; it != end; ++it)
+    {
+        const std::string text = (*it)[1].str();
+        if (text.empty())
+            continue; // walk to has no key
+        ASSERT_EQ(text.front(), '@') << text;
+        const int id = std::stoi(text.substr(1));
+        ASSERT_TRUE(texts.count(id)) << text;
+        EXPECT_EQ(texts[id].size(), 1u) << text << ": " << texts[id];
+        ++keys;
+    }
+    EXPECT_EQ(keys, 9);
 }
 
 TEST(SampleSources, EverySpokenLineHasItsVoiceAndLipSync)

@@ -1,5 +1,6 @@
-// The two actors' costumes: body, head, mouth shapes and closed eyes for each facing, drawn as layers on
-// one frame size with the feet at the bottom of the frame, and the costume source that lists the animations.
+// The two actors' costumes: body, the whole head once for each mouth shape, and closed eyes for each
+// facing, drawn as layers on one frame size with the feet at the bottom of the frame, and the costume
+// source that lists the animations.
 // The engine centres the untrimmed frame on the actor's position plus its render offset, and picks an
 // actor under the mouse with the frame's rectangle turned upside down about that centre: so the figure
 // fills its frame from top to bottom, and the scripts lift each actor by half the frame's height
@@ -122,21 +123,30 @@ Canvas head(const Look& l, Side side)
     return c;
 }
 
-/// Mouth shape 1 (closed) to 6 (wide open).
-Canvas mouth(const Look& l, Side side, int shape)
+/// Mouth shape 1 (closed) to 6 (wide open), drawn onto a head facing front or right.
+void drawMouth(Canvas& c, const Look& l, Side side, int shape)
 {
-    Canvas c(FrameW, FrameH);
     const float cx = FeetX + (side == Side::Right ? 3 : 0);
     const float cy = FeetY - 32;
     const Rgba lip = l.beard ? Rgba::hex(0x602020) : Rgba::hex(0xA04040);
     if (shape == 1)
     {
         c.fillRect(static_cast<int>(cx - 1.5f), static_cast<int>(cy), 3, 1, lip);
-        return c;
+        return;
     }
     const float open = 0.5f + 0.4f * (shape - 1);
     const float wide = shape == 6 ? 1.5f : 2.0f + 0.2f * shape;
     c.fillEllipse(cx, cy + 0.5f, wide * (side == Side::Right ? 0.7f : 1.0f), open, Ink);
+}
+
+/// The whole head with mouth shape 1 to 6. The costume shows one head layer at a time while the actor
+/// talks ("head" hidden, "head2".."head6" shown), so each of them is a complete head; from behind the
+/// mouth is not seen and every shape is the same head.
+Canvas headWithMouth(const Look& l, Side side, int shape)
+{
+    Canvas c = head(l, side);
+    if (side != Side::Back)
+        drawMouth(c, l, side, shape);
     return c;
 }
 
@@ -188,10 +198,10 @@ void SampleArt::writeCostumes() const
         std::string animations;
         const auto layersFor = [&](Side side) {
             const std::string s = suffix(side);
-            std::string layers = "{name: \"head\", frames: [" + quoted(p + "head_" + s) + "]}";
+            std::string layers = "{name: \"head\", frames: [" + quoted(p + "head_" + s + "_1") + "]}";
             for (int k = 1; k <= 6; ++k)
                 layers += ", {name: \"head" + std::to_string(k) + "\", frames: [" +
-                          quoted(side == Side::Back ? "null" : p + "mouth_" + s + "_" + std::to_string(k)) + "]}";
+                          quoted(p + "head_" + s + "_" + std::to_string(k)) + "]}";
             layers += ", {name: \"blink\", frames: [" + quoted(side == Side::Back ? "null" : p + "blink_" + s) + "]}";
             return "[" + layers + "]";
         };
@@ -205,13 +215,10 @@ void SampleArt::writeCostumes() const
         {
             const std::string s = suffix(side);
             sheet.add(p + "body_" + s, body(l, side, 0, 0, false));
-            sheet.add(p + "head_" + s, head(l, side));
+            for (int k = 1; k <= 6; ++k)
+                sheet.add(p + "head_" + s + "_" + std::to_string(k), headWithMouth(l, side, k));
             if (side != Side::Back)
-            {
-                for (int k = 1; k <= 6; ++k)
-                    sheet.add(p + "mouth_" + s + "_" + std::to_string(k), mouth(l, side, k));
                 sheet.add(p + "blink_" + s, blink(l, side));
-            }
             std::vector<std::string> walk;
             const float strides[] = {1.0f, 0.0f, -1.0f, 0.0f};
             for (int f = 0; f < 4; ++f)

@@ -66,42 +66,47 @@ void SampleArt::writeRooms() const
         bg.draw(lighthouse(), 50, 14);
         // the beam
         bg.fillPolygon({{83, 30}, {320, 8}, {320, 58}}, Rgba::hex(0xFFE8A0, 50));
+        // the title below the start screen's menu, whose buttons reach down to about y 133 (the thanks
+        // line of the ending shows at the top)
         const FontMaker::Style title{20.0f, 1, 1};
         const Canvas name = m_labels.label("The Lamplighter's Errand", title, Lamp);
-        bg.draw(name, 318 - name.width(), 128);
+        bg.draw(name, (320 - name.width()) / 2, 142);
         const FontMaker::Style small{9.0f, 0, 1};
         const Canvas line = m_labels.label("a sample game for the Brelk engine", small, Rgba::hex(0xC8D0E8));
-        bg.draw(line, 316 - line.width(), 154);
+        bg.draw(line, (320 - line.width()) / 2, 166);
         sheet.add("startscreen_bg", bg, false);
         sheet.write(m_out, "StartScreenSheet");
     }
 
-    // Workshop: plank walls, a bench, a shelf with the oil can, a clock and the door to the quay.
+    // The rooms' floors lie between the picture's rows 90 and 132 (room y 48 to 90): the verb panel covers
+    // the bottom 170 screen pixels (about 43 rows of the picture), so nobody stands there.
+
+    // Workshop: plank walls, a bench under the window, a shelf with the oil can, a clock and the door.
     {
         SheetBuilder sheet;
         Canvas bg(320, 180);
-        bg.fillRect(0, 0, 320, 130, Rgba::hex(0x6A4A30));
+        bg.fillRect(0, 0, 320, 88, Rgba::hex(0x6A4A30));
         for (int x = 0; x < 320; x += 16)
-            bg.fillRect(x, 0, 1, 130, Rgba::hex(0x4A3220));
-        bg.fillRect(0, 126, 320, 4, Rgba::hex(0x3A2818));
-        bg.gradientRect(0, 130, 320, 50, Rgba::hex(0x5A3E28), Rgba::hex(0x3A2818));
-        for (int y = 136; y < 180; y += 9)
+            bg.fillRect(x, 0, 1, 88, Rgba::hex(0x4A3220));
+        bg.fillRect(0, 86, 320, 4, Rgba::hex(0x3A2818));
+        bg.gradientRect(0, 90, 320, 90, Rgba::hex(0x5A3E28), Rgba::hex(0x2A1A10));
+        for (int y = 96; y < 180; y += 9)
             bg.fillRect(0, y, 320, 1, Rgba::hex(0x2E1E12));
         // window with the evening outside
-        bg.fillRect(120, 30, 50, 40, Rgba::hex(0x2A1A10));
-        bg.gradientRect(123, 33, 44, 34, Rgba::hex(0x40507C), Rgba::hex(0xE08858));
-        bg.fillRect(144, 33, 2, 34, Rgba::hex(0x2A1A10));
-        bg.fillRect(123, 49, 44, 2, Rgba::hex(0x2A1A10));
-        // bench
-        bg.fillRect(20, 100, 80, 8, Rgba::hex(0x8A6A44));
-        bg.fillRect(24, 108, 6, 24, Rgba::hex(0x5A4028));
-        bg.fillRect(90, 108, 6, 24, Rgba::hex(0x5A4028));
+        bg.fillRect(120, 12, 50, 38, Rgba::hex(0x2A1A10));
+        bg.gradientRect(123, 15, 44, 32, Rgba::hex(0x40507C), Rgba::hex(0xE08858));
+        bg.fillRect(144, 15, 2, 32, Rgba::hex(0x2A1A10));
+        bg.fillRect(123, 30, 44, 2, Rgba::hex(0x2A1A10));
+        // bench under the window
+        bg.fillRect(100, 62, 90, 7, Rgba::hex(0x8A6A44));
+        bg.fillRect(104, 69, 6, 21, Rgba::hex(0x5A4028));
+        bg.fillRect(180, 69, 6, 21, Rgba::hex(0x5A4028));
         for (int i = 0; i < 4; ++i)
-            bg.fillCircle(32 + i * 16.0f, 96, 4, Rgba::hex(0xB0A070));
+            bg.fillCircle(116 + i * 20.0f, 58, 4, Rgba::hex(0xB0A070));
         // shelf
-        bg.fillRect(196, 70, 56, 4, Rgba::hex(0x8A6A44));
-        bg.fillRect(200, 60, 10, 10, Rgba::hex(0x4A6A8A));
-        bg.fillRect(214, 56, 8, 14, Rgba::hex(0x8A8A4A));
+        bg.fillRect(206, 40, 56, 4, Rgba::hex(0x8A6A44));
+        bg.fillRect(210, 30, 10, 10, Rgba::hex(0x4A6A8A));
+        bg.fillRect(224, 26, 8, 14, Rgba::hex(0x8A8A4A));
         sheet.add("workshop_bg", bg, false);
 
         Canvas doorClosed(34, 80, Rgba::hex(0x3A2818));
@@ -142,24 +147,24 @@ void SampleArt::writeRooms() const
     {
         SheetBuilder sheet;
         Canvas bg(320, 180);
-        bg.gradientRect(0, 0, 320, 70, Rgba::hex(0x303C70), Rgba::hex(0xF09860));
-        stars(bg, 25, 30, 3);
-        waves(bg, 70, 112, Rgba::hex(0x2A5478));
-        bg.fillRect(0, 112, 320, 68, Rgba::hex(0x7A6650));
-        for (int y = 116; y < 180; y += 7)
+        bg.gradientRect(0, 0, 320, 40, Rgba::hex(0x303C70), Rgba::hex(0xF09860));
+        stars(bg, 25, 20, 3);
+        waves(bg, 40, 84, Rgba::hex(0x2A5478));
+        bg.fillRect(0, 84, 320, 96, Rgba::hex(0x7A6650));
+        for (int y = 88; y < 180; y += 7)
             bg.fillRect(0, y, 320, 1, Rgba::hex(0x5A4A38));
         for (int x = 0; x < 320; x += 23)
-            bg.fillRect(x, 112, 1, 68, Rgba::hex(0x5A4A38, 120));
-        bg.fillRect(0, 110, 320, 3, Rgba::hex(0x4A3A2A));
+            bg.fillRect(x, 84, 1, 96, Rgba::hex(0x5A4A38, 120));
+        bg.fillRect(0, 82, 320, 3, Rgba::hex(0x4A3A2A));
         // the workshop front
-        bg.fillRect(0, 20, 70, 95, Rgba::hex(0x8A6A50));
-        bg.fillPolygon({{0, 22}, {76, 22}, {38, 0}}, Rgba::hex(0x5A3030));
-        bg.fillRect(8, 36, 16, 14, Rgba::hex(0xF0C070));
-        // bollards
-        for (int x : {150, 260})
+        bg.fillRect(0, 16, 70, 70, Rgba::hex(0x8A6A50));
+        bg.fillPolygon({{0, 18}, {76, 18}, {38, 0}}, Rgba::hex(0x5A3030));
+        bg.fillRect(6, 30, 16, 14, Rgba::hex(0xF0C070));
+        // bollards at the pier's edge
+        for (int x : {100, 160})
         {
-            bg.fillRect(x, 104, 8, 10, Ink);
-            bg.fillRect(x - 1, 102, 10, 3, Ink.shade(1.5f));
+            bg.fillRect(x, 76, 8, 10, Ink);
+            bg.fillRect(x - 1, 74, 10, 3, Ink.shade(1.5f));
         }
         sheet.add("quay_bg", bg, false);
 
@@ -182,13 +187,14 @@ void SampleArt::writeRooms() const
             sheet.add("winch_" + std::to_string(k), winch, false);
         }
 
-        // both gangway frames share one box so that the object keeps its place when it is lowered
-        Canvas gangwayUp(50, 50);
-        gangwayUp.fillRect(22, 0, 6, 50, Rgba::hex(0x9A7A50));
-        gangwayUp.frameRect(22, 0, 6, 50, Rgba::hex(0x5A4028));
+        // both gangway frames share one box so that the object keeps its place when it is lowered: raised,
+        // the plank stands upright at the ferry's stern; lowered, it runs from the ferry down to the pier
+        Canvas gangwayUp(30, 34);
+        gangwayUp.fillRect(4, 0, 6, 34, Rgba::hex(0x9A7A50));
+        gangwayUp.frameRect(4, 0, 6, 34, Rgba::hex(0x5A4028));
         sheet.add("gangway_up", gangwayUp, false);
-        Canvas gangwayDown(50, 50);
-        gangwayDown.fillPolygon({{0, 46}, {50, 36}, {50, 42}, {0, 50}}, Rgba::hex(0x9A7A50));
+        Canvas gangwayDown(30, 34);
+        gangwayDown.fillPolygon({{0, 2}, {6, 0}, {30, 30}, {24, 34}}, Rgba::hex(0x9A7A50));
         sheet.add("gangway_down", gangwayDown, false);
 
         Canvas lantern(14, 60);

@@ -6,13 +6,19 @@
 #include "assets/FontMaker.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace brelk::assets {
 
 class SampleArt
 {
 public:
-    SampleArt(std::filesystem::path out, const FontMaker& labels) : m_out(std::move(out)), m_labels(labels) {}
+    /// `texts`: the game's text table by id (the keyboard help shows the verbs' shortcut keys from it).
+    SampleArt(std::filesystem::path out, const FontMaker& labels, const std::map<int, std::string>& texts)
+        : m_out(std::move(out)), m_labels(labels), m_texts(texts)
+    {
+    }
 
     /// "GameSheet" (cursors, panel backing, inventory slots, scroll arrows, actor icons), "VerbSheet",
     /// "InventoryItems" and "SaveLoadSheet".
@@ -27,6 +33,7 @@ public:
 private:
     std::filesystem::path m_out;
     const FontMaker& m_labels;
+    const std::map<int, std::string>& m_texts;
 };
 
 } // namespace brelk::assets

@@ -5,8 +5,13 @@
 #include "assets/SheetBuilder.h"
 #include "assets/VerbLayout.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace brelk::assets {
 
@@ -201,12 +206,14 @@ void SampleArt::writeInterface() const
     SheetBuilder menus;
     menus.add("options_background", panel(200, 176, Ink.shade(1.1f), Amber, 2), false);
     menus.add("saveload", panel(316, 176, Ink.shade(1.1f), Amber, 2), false);
+    // a slot is 312 x 176 screen pixels and its frame is drawn four times enlarged: 78 x 44, so the labels
+    // at its top and bottom edges lie inside it
     menus.add("saveload_slot_frame", [] {
-        Canvas f(54, 34);
-        f.frameRect(0, 0, 54, 34, Amber, 2);
+        Canvas f(78, 44);
+        f.frameRect(0, 0, 78, 44, Amber, 2);
         return f;
     }(), false);
-    menus.add("saveload_slot", panel(50, 30, Sea.shade(0.6f), Sea.shade(0.6f)), false);
+    menus.add("saveload_slot", panel(74, 40, Sea.shade(0.6f), Sea.shade(0.6f)), false);
     menus.add("error_dialog_small", panel(160, 60, Ink.shade(1.1f), Amber, 2), false);
     menus.add("pause_dialog", panel(140, 50, Ink.shade(1.1f), Amber, 2), false);
     menus.add("option_unchecked", panel(10, 10, Ink, White), false);
@@ -226,28 +233,106 @@ void SampleArt::writeInterface() const
     menus.write(m_out, "SaveLoadSheet");
 }
 
+namespace {
+
+/// One help picture: a heading and the lines under it.
+struct HelpPage
+{
+    std::string heading;
+    std::vector<std::string> lines;
+};
+
+/// The keyboard page: the engine's keys and each verb's shortcut, read from the text table.
+HelpPage keyboardPage(const std::map<int, std::string>& texts)
+{
+    HelpPage page{"Keyboard", {"Space: pause    Tab (held): show what can be used",
+                               "Ctrl+O: options    Ctrl+U: hide or show the verbs",
+                               "Ctrl+D: debug tools    Esc: skip a cutscene if it can be",
+                               ". : skip a line of a conversation", "The verbs' keys:"}};
+    std::string row;
+    int inRow = 0;
+    for (const VerbLayout::Button& b : VerbLayout::buttons())
+    {
+        const auto key = texts.find(b.keyTextId);
+        if (b.keyTextId == 0 || key == texts.end() || key->second.size() != 1)
+            continue;
+        row += (inRow ? "    " : "") + std::string(1, static_cast<char>(std::toupper(key->second[0]))) + " " + b.label;
+        if (++inRow == 5)
+        {
+            page.lines.push_back(row);
+            row.clear();
+            inRow = 0;
+        }
+    }
+    if (!row.empty())
+        page.lines.push_back(row);
+    return page;
+}
+
+} // namespace
+
 void SampleArt::writeHelpScreens() const
 {
     Canvas background(1280, 720);
     background.gradientRect(0, 0, 1280, 720, Ink, Sea.shade(0.5f));
     background.savePng(m_out / "HelpScreen_bg");
     const FontMaker::Style heading{56.0f, 3, 1};
-    const FontMaker::Style body{34.0f, 2, 1};
-    const char* const topics[] = {
-        "Welcome to the sample game",   "Look at everything",        "Pick things up",
-        "Use things together",          "Talk to people",            "Save often",
-        "Left click: do the verb",      "Right click: quick verb",   "Hold Tab: show hotspots",
-        "Controllers",                  "Stick: move the cursor",    "A: click",
-        "B: right click",               "Start: options",            "Controller map",
-        "Keyboard: Space pauses, Esc skips, Ctrl+D debug"};
+    const FontMaker::Style body{30.0f, 2, 1};
+    // The options' help topics: introduction 1 to 6, mouse 7 to 9, controller 10 to 14 and 15, keyboard 16.
+    const HelpPage pages[] = {
+        {"The Lamplighter's Errand",
+         {"You are Wren, the lamplighter.", "Dusk is falling: cross the water and light the beacon",
+          "before dark. Odo the ferryman can take you, but his", "gangway hangs on a winch that has rusted solid."}},
+        {"Verbs",
+         {"The verbs wait at the bottom left of the screen.", "Click a verb, then a thing in the room:",
+          "Look at, Pick up, Open, Close, Push, Pull, Use, Give,", "Talk to. The line by the pointer tells what a click does."}},
+        {"Walking",
+         {"Click the floor and Wren walks there; hold the button", "down and she follows the pointer.",
+          "Without a verb, a click on a thing walks to it, opens", "a closed door or talks to a person."}},
+        {"The inventory",
+         {"What Wren carries shows at the bottom right.", "To use an item on something: Use, the item,",
+          "then the thing. To give it to someone: Give,", "the item, then the person.",
+          "Click an item without a verb to look at it."}},
+        {"Talking",
+         {"Talk to a person, then click the line Wren should say.", "Some questions can be asked only once.",
+          "Press . to skip a spoken line of the conversation."}},
+        {"Saving",
+         {"Open the options with the gear at the top right or Ctrl+O.", "Save Game keeps the game in one of eight slots,",
+          "Load Game brings it back. The game keeps itself in the", "Autosave slot whenever Wren steps out onto the quay."}},
+        {"The mouse",
+         {"Left click: walk, or do the chosen verb on a thing.", "Right click: the thing's own verb, shown brighter",
+          "in the verb panel while the pointer is over it."}},
+        {"Hotspots",
+         {"The pointer lights up over things that can be used,", "and the line by the pointer names them.",
+          "Hold Tab to see every hotspot of the room at once."}},
+        {"Options",
+         {"Sound: the volumes of sounds, music and voices.", "Text and Speech: how fast lines are shown,",
+          "whether to show them, to hear them, and the language.", "Controls: verb colours and the retro look."}},
+        {"Controllers", {"The sample game is played with the mouse", "and the keyboard; a controller's buttons do nothing."}},
+        {"Controllers", {"Use the mouse to point and click:", "see the mouse tips."}},
+        {"Controllers", {"Ctrl+O opens the options,", "Space pauses the game."}},
+        {"Controllers", {"Esc skips a cutscene when it can be skipped."}},
+        {"Controllers", {"The keyboard page lists every key."}},
+        {"Controller map", {"No controller is needed for this game:", "see the keyboard map."}},
+        keyboardPage(m_texts),
+    };
+    static_assert(sizeof pages / sizeof pages[0] == 16, "the options name help pictures 1 to 16");
     for (int page = 1; page <= 16; ++page)
     {
+        const HelpPage& content = pages[page - 1];
         Canvas picture(1000, 560, Ink.shade(1.3f));
         picture.frameRect(0, 0, 1000, 560, Amber, 6);
-        const Canvas title = m_labels.label("Help " + std::to_string(page), heading, Amber);
-        picture.draw(title, (1000 - title.width()) / 2, 60);
-        const Canvas text = m_labels.label(topics[page - 1], body, Paper);
-        picture.draw(text, (1000 - text.width()) / 2, 260);
+        const Canvas title = m_labels.label(content.heading, heading, Amber);
+        picture.draw(title, (1000 - title.width()) / 2, 50);
+        int y = 160;
+        for (const std::string& line : content.lines)
+        {
+            const Canvas text = m_labels.label(line, body, Paper);
+            if (text.width() > 900 || y + text.height() > 540)
+                throw std::runtime_error("the help line does not fit its picture: " + line);
+            picture.draw(text, 50, y);
+            y += 52;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "HelpScreen_%02d_en", page);
         picture.savePng(m_out / name);

@@ -11,26 +11,26 @@ const std::vector<VerbLayout::Button>& VerbLayout::buttons()
         struct Row
         {
             const char *constant, *image, *func;
-            int text;
-            const char *key, *label;
+            int text, keyText;
+            const char* label;
         };
         const Row rows[] = {
-            {"VERB_WALKTO", "verb_walkto", "verbWalkTo", 30001, "", "Walk to"},
-            {"VERB_OPEN", "verb_open", "verbOpen", 30005, "o", "Open"},
-            {"VERB_CLOSE", "verb_close", "verbClose", 30006, "c", "Close"},
-            {"VERB_GIVE", "verb_give", "verbGive", 30009, "g", "Give"},
-            {"VERB_PICKUP", "verb_pickup", "verbPickup", 30004, "p", "Pick up"},
-            {"VERB_LOOKAT", "verb_lookat", "verbLookAt", 30002, "l", "Look at"},
-            {"VERB_TALKTO", "verb_talkto", "verbTalkTo", 30003, "t", "Talk to"},
-            {"VERB_PUSH", "verb_push", "verbPush", 30007, "s", "Push"},
-            {"VERB_PULL", "verb_pull", "verbPull", 30008, "y", "Pull"},
-            {"VERB_USE", "verb_use", "verbUse", 30010, "u", "Use"},
+            {"VERB_WALKTO", "verb_walkto", "verbWalkTo", 30001, 0, "Walk to"},
+            {"VERB_OPEN", "verb_open", "verbOpen", 30005, 30105, "Open"},
+            {"VERB_CLOSE", "verb_close", "verbClose", 30006, 30106, "Close"},
+            {"VERB_GIVE", "verb_give", "verbGive", 30009, 30109, "Give"},
+            {"VERB_PICKUP", "verb_pickup", "verbPickup", 30004, 30104, "Pick up"},
+            {"VERB_LOOKAT", "verb_lookat", "verbLookAt", 30002, 30102, "Look at"},
+            {"VERB_TALKTO", "verb_talkto", "verbTalkTo", 30003, 30103, "Talk to"},
+            {"VERB_PUSH", "verb_push", "verbPush", 30007, 30107, "Push"},
+            {"VERB_PULL", "verb_pull", "verbPull", 30008, 30108, "Pull"},
+            {"VERB_USE", "verb_use", "verbUse", 30010, 30110, "Use"},
         };
         std::vector<Button> out;
         int slot = 0;
         for (const Row& r : rows)
         {
-            out.push_back(Button{slot, r.constant, r.image, r.func, r.text, r.key, r.label, slot > 0 ? xs[slot - 1] : 0,
+            out.push_back(Button{slot, r.constant, r.image, r.func, r.text, r.keyText, r.label, slot > 0 ? xs[slot - 1] : 0,
                                  slot > 0 ? ys[slot - 1] : 0});
             ++slot;
         }
@@ -45,7 +45,8 @@ std::string VerbLayout::script()
                     "verbDefinitions <- [\n";
     for (const Button& b : buttons())
         s += "    { verb = " + b.constant + ", image = \"" + b.image + "\", func = \"" + b.func + "\", text = \"@" +
-             std::to_string(b.textId) + "\", key = \"" + b.key + "\" },\n";
+             std::to_string(b.textId) + "\", key = \"" + (b.keyTextId != 0 ? "@" + std::to_string(b.keyTextId) : "") +
+             "\" },\n";
     s += "]\n";
     return s;
 }

@@ -22,7 +22,7 @@ public:
         std::string image; ///< frame base name in "VerbSheet"
         std::string func;  ///< script function run on the object
         int textId;        ///< the verb's name in the text table
-        std::string key;   ///< keyboard shortcut
+        int keyTextId;     ///< the text holding the verb's shortcut key (one character), 0 for none
         std::string label; ///< what the button shows
         int x;             ///< top-left corner of the button on the 1280 x 720 screen
         int y;

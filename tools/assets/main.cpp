@@ -19,6 +19,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,7 +67,22 @@ int main(int argc, char** argv)
         sans.writeFntFont(out, "UIFontSmallBold", {24.0f, 1, 1});
         sans.writeFntFont(out, "HeadingFont", {56.0f, 3, 1});
 
-        const brelk::assets::SampleArt art(out, sans);
+        // the text table: every "<id> <text>" line (the speech below reads the spoken ones)
+        std::ifstream table(options["--text"]);
+        if (!table)
+            throw std::runtime_error("cannot read " + options["--text"]);
+        std::vector<std::string> lines;
+        std::map<int, std::string> texts;
+        const std::regex entry(R"(^(\d+)\t(.*)$)");
+        for (std::string line; std::getline(table, line);)
+        {
+            std::smatch m;
+            if (std::regex_match(line, m, entry))
+                texts[std::stoi(m[1].str())] = m[2].str();
+            lines.push_back(line);
+        }
+
+        const brelk::assets::SampleArt art(out, sans, texts);
         art.writeInterface();
         art.writeHelpScreens();
         art.writeRooms();
@@ -76,14 +92,10 @@ int main(int argc, char** argv)
 
         // speech for every spoken line of the text table
         const brelk::assets::SpeechMaker speech(options["--espeak"], root / "scratch");
-        std::ifstream table(options["--text"]);
-        if (!table)
-            throw std::runtime_error("cannot read " + options["--text"]);
         const std::regex spoken(R"(^(\d+)\s+\(([A-Z]+)\)\s*(.*)$)");
         const std::regex parts(R"(\{[^}]*\})");
-        std::string line;
-        int lines = 0;
-        while (std::getline(table, line))
+        int spokenLines = 0;
+        for (const std::string& line : lines)
         {
             std::smatch m;
             if (!std::regex_match(line, m, spoken))
@@ -92,10 +104,10 @@ int main(int argc, char** argv)
             const Voice v = voice != Voices.end() ? voice->second : Voice{"en", 150};
             speech.say(out, m[2].str() + "_" + m[1].str(), std::regex_replace(m[3].str(), parts, ""), v.espeak,
                        v.wordsPerMinute);
-            ++lines;
+            ++spokenLines;
         }
         fs::remove_all(root / "scratch");
-        std::cout << "brelk-sample-assets: " << root.string() << ": art, fonts and " << lines << " spoken lines\n";
+        std::cout << "brelk-sample-assets: " << root.string() << ": art, fonts and " << spokenLines << " spoken lines\n";
         return 0;
     }
     catch (const std::exception& e)

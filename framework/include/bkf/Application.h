@@ -31,6 +31,8 @@ class Application
 public:
     /// Reads the current time for the main loop.
     using Clock = std::function<TimeSpan()>;
+    /// Lets at least the given time pass on the main loop's clock.
+    using Wait = std::function<void(TimeSpan)>;
 
     /// Opens the audio device; the window opens in `onInit`.
     Application();
@@ -39,7 +41,8 @@ public:
     virtual ~Application();
 
     /// Runs until the done flag is set: every update gets exactly one fixed step of 17 ms, and one
-    /// frame is rendered per pass, the first one before any update.
+    /// frame is rendered per pass, the first one before any update. After the first frame, a pass
+    /// waits until at least one step is due, so no frame is drawn without an update before it.
     void run();
     /// Hands the pending window events to `onEvent` (quit events to `onQuit`), until the window
     /// has none left or the debug UI takes one.
@@ -57,8 +60,9 @@ public:
     std::int32_t getRenderedFrameCount() const { return m_renderedFrameCount; }
 
     /// Replaces the clock that the main loop measures real time with (SDL's millisecond counter by
-    /// default; an empty function restores it).
-    void setClock(Clock clock);
+    /// default; an empty function restores it), and the wait that lets time pass on it until the next
+    /// step is due (a sleep by default, also when empty).
+    void setClock(Clock clock, Wait wait = {});
 
     /// Shows a simple modal message box.
     static void showMessageBox(const std::string& title, const std::string& message, MessageBoxType type,
@@ -86,6 +90,7 @@ protected:
 
 private:
     TimeSpan now() const;
+    void sleepFor(TimeSpan duration) const;
 
     Window m_window;
     AudioSystem m_audioSystem;
@@ -94,6 +99,7 @@ private:
     std::int32_t m_renderedFrameCount{0};
     std::unique_ptr<RenderTarget> m_renderTarget;
     Clock m_clock;
+    Wait m_wait;
 };
 
 namespace priv {

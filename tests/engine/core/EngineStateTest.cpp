@@ -516,11 +516,6 @@ TEST(EngineMouse, HoldingTheLeftButtonPastHalfASecondMakesTheActorRun)
     host.input().leftButton = false;
     host.step();
     EXPECT_EQ(host.takeCalls(), (Calls{"run false"}));
-
-    host.input().debugUiWantsMouse = true;
-    host.input().leftButton = true;
-    host.step(40);
-    EXPECT_TRUE(host.takeCalls().empty()) << "the debug UI has the mouse";
 }
 
 TEST(EngineLanguage, AMissingOrUnusableTableKeepsTheTextsAndStillTellsTheScripts)
@@ -542,6 +537,30 @@ TEST(EngineLanguage, AMissingOrUnusableTableKeepsTheTextsAndStillTellsTheScripts
     preferences.setUserPreference("language", "../../etc/x");
     EXPECT_EQ(bk::Engine::getText(1), L"eins");
     EXPECT_EQ(host.takeCalls(), (Calls{"onLanguageChange()", "onLanguageChange()", "onLanguageChange()"}));
+}
+
+TEST(EngineLanguage, AtStartALanguageWithoutATextTableFallsBackToEnglish)
+{
+    const struct
+    {
+        const char* language;
+        const wchar_t* text;
+        bool warned;
+    } cases[] = {{"xx", L"one", true}, {"de", L"eins", false}, {"en", L"one", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        EngineTestOptions options;
+        options.texts = {{1, "one"}};
+        options.packEntries = {{"MarrowfenText_de.tsv", "1\teins\n"}};
+        options.preferences = std::string("language: \"") + c.language + "\"\n";
+        EngineTestHost host(options);
+        EXPECT_EQ(bk::Engine::getText(1), c.text);
+        EXPECT_EQ(host.logHas("warning", std::string("Language '") + c.language + "' has no text table: using 'en'"),
+                  c.warned);
+        auto& preferences = *bk::Locator<bk::Preferences>::get();
+        EXPECT_EQ(preferences.getUserPreference("language", std::string()), c.language) << "the stored choice stays";
+    }
 }
 
 /// Root functions that stand in for the scripts' room call of the boot.

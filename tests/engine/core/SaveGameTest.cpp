@@ -2,6 +2,7 @@
 // rooms, actors and objects, and the slots' summaries.
 #include <CostumeFixture.h>
 #include <EngineTestHost.h>
+#include <VornWriter.h>
 
 #include <core/Callback.h>
 #include <core/Engine.h>
@@ -10,8 +11,11 @@
 #include <core/SaveGameSystem.h>
 #include <dialogs/DialogManager.h>
 #include <dialogs/DialogPlayer.h>
+#include <scripting/Cutscene.h>
 #include <scripting/ScriptEngine.h>
 #include <scripting/ScriptStackGuard.h>
+#include <scripting/ThreadBase.h>
+#include <services/CommandManager.h>
 #include <services/EntityManager.h>
 #include <services/Locator.h>
 #include <services/SavegameManager.h>
@@ -75,6 +79,8 @@ EngineTestOptions gameFiles()
     }
     for (const char* dialog : {"Intro.bvorn", "Talk2.bvorn", "Dlg15.bvorn"})
         options.packEntries.emplace_back(dialog, "label start\n");
+    options.packEntries.emplace_back(
+        "Chat.bvorn", VornWriter().label("start").choice(1, "Hello", "start").choice(2, "Bye", "start").bytes());
     return options;
 }
 
@@ -272,6 +278,54 @@ TEST_F(SaveGameTest, ALoadPutsTheSavedGameBackIntoTheEnginesOwnObjects)
     // loading twice keeps one callback
     engine.loadGame(3);
     EXPECT_EQ(engine.getCallbacks().size(), 1u);
+}
+
+TEST_F(SaveGameTest, ALoadEndsTheDialogAndTheThreadsOfTheGameItReplaces)
+{
+    engine.saveGame(2);
+    engine.showOptions(false);
+    bk::DialogManager& manager = engine.getDialogManager();
+    engine.startDialog("Chat", "start");
+    ASSERT_EQ(manager.getState(), bk::DialogState::WaitingForChoice);
+    bk::ThreadBase& local = host.addThread("suspend()");
+    bk::ThreadBase& global = host.addThread("suspend()", true);
+    joe.say("Hello", false);
+    ASSERT_TRUE(joe.isTalking());
+    // a global thread that waits for its cutscene, which turned the input off
+    ASSERT_TRUE(host.run("startglobalthread(function() { cutscene(function() { breakhere(1000) }); _log(\"after\") })"));
+    host.step(2);
+    ASSERT_NE(engine.getCutscene(), nullptr);
+    bk::ThreadBase* pWaiting = bk::ThreadBase::fromId(engine.getCutscene()->getParentId());
+    ASSERT_NE(pWaiting, nullptr);
+    calls();
+
+    engine.loadGame(2);
+    EXPECT_EQ(manager.getState(), bk::DialogState::None);
+    for (const bk::DialogSlot& slot : manager.getSlots())
+        EXPECT_EQ(slot.pStatement, nullptr);
+    EXPECT_TRUE(local.isStopped());
+    EXPECT_FALSE(global.isStopped());
+    EXPECT_FALSE(joe.isTalking());
+    EXPECT_EQ(engine.getCutscene(), nullptr);
+    EXPECT_TRUE(pWaiting->isStopped());
+    for (const auto& thread : engine.getThreads())
+        EXPECT_EQ(dynamic_cast<bk::Cutscene*>(thread.get()), nullptr);
+    const int inputState = engine.getInputState();
+    const EngineTestHost::Calls hooks = calls();
+    EXPECT_EQ(std::find(hooks.begin(), hooks.end(), "onDialogEnded()"), hooks.end()) << "the old dialog has no say";
+
+    // neither the choice keys nor a click where the first line was choose anything
+    bk::Locator<bk::CommandManager>::get()->execute("SelectChoice1");
+    host.input().mousePosition = {40, 510};
+    host.input().leftButton = true;
+    host.step();
+    host.input().leftButton = false;
+    host.step();
+    EXPECT_EQ(manager.getState(), bk::DialogState::None);
+    const EngineTestHost::Calls after = calls();
+    EXPECT_EQ(std::find(after.begin(), after.end(), "onChoiceClick()"), after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "after"), after.end()) << "the old cutscene's thread is gone";
+    EXPECT_EQ(engine.getInputState(), inputState) << "no cutscene hands back its old input state";
 }
 
 TEST_F(SaveGameTest, ADamagedOrTruncatedSavegameChangesNothing)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -26,17 +27,25 @@ constexpr std::int64_t Step = 170000;
 constexpr std::int64_t Ms = TimeSpan::TicksPerMillisecond;
 
 /// An application on a fake clock that moves only when a frame is rendered, by the next of the
-/// given frame durations (the last one repeats). It writes what happens into a log:
-/// R = rendered frame, U = update, Q = quit request, K = key event.
+/// given frame durations (the last one repeats), and when the loop waits, by the time it asks for.
+/// It writes what happens into a log: R = rendered frame, U = update, W = wait, Q = quit request,
+/// K = key event.
 class SampleApplication : public bkf::Application
 {
 public:
     explicit SampleApplication(std::deque<std::int64_t> frameTicks) : m_frameTicks(std::move(frameTicks))
     {
-        setClock([this] { return m_now; });
+        setClock([this] { return m_now; },
+                 [this](TimeSpan duration) {
+                     log += 'W';
+                     waits.push_back(duration.getTicks());
+                     m_now += duration;
+                 });
     }
 
     std::string log;
+    /// The times the loop waited for, in ticks.
+    std::vector<std::int64_t> waits;
     std::vector<float> framesPerSecond;
     std::function<void(SampleApplication&, int update)> afterUpdate;
     std::function<void(SampleApplication&)> afterInit;
@@ -139,8 +148,35 @@ TEST(ApplicationTest, AccumulatorMustExceedOneStep)
     SampleApplication app({Step, 1, 1});
     app.maxFrames = 3;
     app.run();
-    // Exactly 17 ms runs nothing; one tick more runs one step.
-    EXPECT_EQ(app.log, "RRUR");
+    // Exactly 17 ms runs nothing and waits one tick; one tick more runs one step.
+    EXPECT_EQ(app.log, "RWURWUR");
+    EXPECT_EQ(app.waits, (std::vector<std::int64_t>{1, Step - 1}));
+}
+
+TEST(ApplicationTest, APassWithNoStepDueWaitsForTheNextOneInsteadOfDrawing)
+{
+    // Frames take 5 ms: after the first one, the loop waits out the rest of each step before it draws.
+    SampleApplication app({5 * Ms});
+    app.maxFrames = 4;
+    app.run();
+    EXPECT_EQ(app.log, "RWURWURWUR");
+    EXPECT_EQ(app.waits, (std::vector<std::int64_t>{12 * Ms + 1, 12 * Ms, 12 * Ms}));
+}
+
+TEST(ApplicationTest, OnTheRealClockNoFrameIsDrawnWithoutAStepBeforeIt)
+{
+    // No vertical sync and frames that take no time: the loop must not draw the same state again.
+    SampleApplication app({0});
+    app.setClock({});
+    app.afterUpdate = [](SampleApplication& self, int update) {
+        if (update == 10)
+            self.quit();
+    };
+    app.run();
+    const auto frames = std::count(app.log.begin(), app.log.end(), 'R');
+    const auto updates = std::count(app.log.begin(), app.log.end(), 'U');
+    EXPECT_GE(updates, 10);
+    EXPECT_LE(frames, updates + 1) << app.log;
 }
 
 TEST(ApplicationTest, QuitEventInFirstDrainEndsBeforeAnyFrame)

@@ -1,113 +1,46 @@
 // The sample game played through by the real program as a player would: from the start screen to a new
-// game, walking, the debug tools, picking up, opening the door, the room changes, the dialog with the
-// ferryman, the player's own save through the options' save page, using an item (the cutscene), the
-// ending, the options and quitting (the game also keeps itself in the automatic slot on the quay). A
-// second run loads the player's savegame from the start screen and finds the game as it was.
-// Screenshots of a few moments go to the build folder for a person to look at; they are checked loosely.
-#include "SampleProgram.h"
+// game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the dialog
+// with the ferryman, the options' text page, the player's own save through the options' save page, using
+// an item (the cutscene), the ending, the options and quitting (the game also keeps itself in the
+// automatic slot on the quay). From the quay on the player clicks quickly, pressing and releasing between
+// two updates. A second run loads the player's savegame from the start screen and finds the game as it
+// was. Each picture goes to the build folder for a person to look at, and its check says what it is for.
+#include "SamplePlayer.h"
 
 #include "ScopedWorkingDirectory.h"
 
-#include "core/Engine.h"
-#include "core/EngineImpl.h"
-#include "core/Hud.h"
-#include "core/Inventory.h"
-#include "dialogs/DialogConditionState.h"
-#include "dialogs/DialogManager.h"
-#include "dialogs/DialogPlayer.h"
-#include "dialogs/DialogSlot.h"
-#include "dialogs/DialogState.h"
-#include "menus/OptionsDialogImpl.h"
 #include "menus/QuitDialogImpl.h"
-#include "menus/SaveLoadDialogImpl.h"
-#include "scripting/ScriptEngine.h"
-#include "services/GlobalBounds.h"
-#include "services/Locator.h"
-#include "services/PreferenceNames.h"
+#include "menus/StartScreenDialogImpl.h"
+#include "menus/SwitchButton.h"
 #include "services/SoundDefinition.h"
 #include "services/SoundId.h"
 #include "services/SoundManager.h"
-#include "services/Preferences.h"
-#include "world/ResourceManager.h"
-#include "world/Actor.h"
-#include "world/Costume.h"
-#include "world/Object.h"
-#include "world/QZFont.h"
-#include "world/Room.h"
-#include "world/Text.h"
-
-#include <bkf/Image.h>
-#include <bkf/RenderTexture.h>
+#include "services/Facing.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <algorithm>
-#include <array>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace brelk::testing::sample {
 namespace {
 
-// Verb buttons of the panel (window pixels): the centres of the panel's slots.
-constexpr glm::ivec2 OpenVerb{106, 590};
-constexpr glm::ivec2 PickUpVerb{320, 590};
-constexpr glm::ivec2 TalkToVerb{320, 693};
-constexpr glm::ivec2 UseVerb{532, 693};
+// The verbs' ids, as the game's verb table gives them.
+constexpr int LookAt = 2;
+constexpr int TalkTo = 3;
+constexpr int PickUp = 4;
+constexpr int Open = 5;
+constexpr int Use = 10;
 // The start screen's buttons.
 constexpr glm::ivec2 LoadGameButton{640, 175};
 constexpr glm::ivec2 NewGameButton{640, 255};
+// Where the mouse rests while the title picture is photographed: away from what is compared.
+constexpr glm::ivec2 Corner{1200, 40};
 // The slot the player saves into from the options (slot 1 is the game's automatic save).
 constexpr int PlayersSlot = 2;
 
-bk::Engine* engine()
-{
-    return bk::Locator<bk::Engine>::get();
-}
-
-/// The value of a script expression as text ("<error>" when it fails).
-std::string scriptValue(const std::string& expression)
-{
-    HSQUIRRELVM v = bk::ScriptEngine::m_vm;
-    const SQInteger top = sq_gettop(v);
-    const std::string code = "return (" + expression + ");";
-    std::string result = "<error>";
-    if (SQ_SUCCEEDED(sq_compilebuffer(v, code.c_str(), static_cast<SQInteger>(code.size()), "test", SQFalse)))
-    {
-        sq_pushroottable(v);
-        if (SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse)) && SQ_SUCCEEDED(sq_tostring(v, -1)))
-        {
-            const SQChar* text = nullptr;
-            sq_getstring(v, -1, &text);
-            result = text != nullptr ? text : "";
-        }
-    }
-    sq_settop(v, top);
-    return result;
-}
-
-bk::Actor* actor(const std::string& key)
-{
-    return dynamic_cast<bk::Actor*>(engine()->getEntity(key));
-}
-
-bk::Object* object(const std::string& key)
-{
-    return dynamic_cast<bk::Object*>(engine()->getEntity(key));
-}
-
-std::string roomName()
-{
-    const bk::Room* room = engine() != nullptr ? engine()->getRoom() : nullptr;
-    return room != nullptr ? room->getName() : std::string();
-}
-
-/// Where a room position shows in the window.
 /// Whether one of the player's footsteps is playing (her walk's sound trigger).
 bool footstepPlaying()
 {
@@ -125,337 +58,143 @@ bool footstepPlaying()
     return false;
 }
 
-glm::ivec2 windowPoint(const glm::vec2& roomPosition)
+/// Someone talks with a mouth shape of its own: lip-sync has hidden the layer "head".
+bool talksWithMouthShape(const std::string& key)
 {
-    const glm::vec2 screen = engine()->getImpl().roomToScreen(roomPosition);
-    return {static_cast<int>(screen.x), 720 - static_cast<int>(screen.y)};
+    const bk::Actor* talker = actor(key);
+    const int mouth = talker->getCostume().getHeadIndex();
+    return talker->isTalking() && mouth >= 1 && mouth <= 5;
 }
 
-/// Points of the window to aim at an entity: the middle of an object's hotspot, or an actor's body above
-/// its feet (tried in turn until the entity shows as hovered).
-std::vector<glm::ivec2> aimPoints(const bk::Entity& target)
-{
-    if (const auto* anObject = dynamic_cast<const bk::Object*>(&target))
-    {
-        const bkf::Rect<int> hotspot = anObject->getHotspot();
-        return {windowPoint(anObject->getPosition() + glm::vec2(hotspot.min + hotspot.max) / 2.0f)};
-    }
-    // where the actor is drawn: its position moved by its render offset, at its scale
-    const auto* anActor = dynamic_cast<const bk::Actor*>(&target);
-    const float scale = anActor != nullptr ? anActor->getScale() : 1.0f;
-    const glm::vec2 feet = target.getPosition() + glm::vec2(target.getRenderOffset().x, 0) * scale;
-    std::vector<glm::ivec2> points;
-    for (float up = 12.0f; up <= 60.0f; up += 4.0f)
-        for (const float side : {0.0f, -4.0f, 4.0f})
-            points.push_back(windowPoint(feet + glm::vec2(side, up)));
-    return points;
-}
-
-/// The middle of savegame slot 1 to 9 on the save and load pages (the 1280 x 720 screen is the window).
-glm::ivec2 slotPoint(int slot)
-{
-    return glm::ivec2(bk::SaveLoadDialog::Impl::Slot::centre(slot - 1));
-}
-
-std::string slotFile(int slot)
-{
-    return "Savegame" + std::to_string(slot) + ".save";
-}
-
-bk::OptionsDialog::Impl& options()
-{
-    return engine()->getImpl().optionsDialog.getImpl();
-}
-
-/// The middle of a text in the 1280 x 720 screen (the window here).
-glm::ivec2 textPoint(const bk::Text& text)
-{
-    const bkf::Rect<float> bounds = bk::getGlobalBounds(text);
-    return glm::ivec2((bounds.min + bounds.max) / 2.0f);
-}
-
-/// The middle of the n-th offered dialog line (0 for the first), laid out as the dialog shows its lines:
-/// from the top of the choices down, each line two thirds of its height below the one before.
-glm::ivec2 dialogLinePoint(int n)
-{
-    const bk::DialogManager& dialogs = engine()->getDialogManager();
-    const bool retro = engine()->getPreferences().getUserPreference(bk::PreferenceNames::RetroFonts, false);
-    const bk::QZFont* font = engine()->getResourceManager().tryGetFont(retro ? "FontRetroSheet" : "FontModernSheet");
-    if (font == nullptr)
-        return {0, 0};
-    float top = bk::DialogManager::FirstLineTop;
-    int line = 0;
-    for (const bk::DialogSlot& slot : dialogs.getSlots())
-    {
-        if (slot.pStatement == nullptr)
-            continue;
-        const bk::Text text(L"\u25CF " + slot.text, *font, 0u);
-        const bkf::Rect<float> bounds = text.getLocalBounds();
-        if (line++ == n)
-            return {40, static_cast<int>(top + (bounds.min.y + bounds.max.y) / 2.0f)};
-        top += bounds.getHeight() * 2.0f / 3.0f;
-    }
-    return {0, 0};
-}
-
-/// Which of the dialog's choices (1 to 9) are offered now.
-std::vector<int> offeredChoices()
-{
-    std::vector<int> offered;
-    const auto& slots = engine()->getDialogManager().getSlots();
-    for (std::size_t k = 0; k < slots.size(); ++k)
-        if (slots[k].pStatement != nullptr)
-            offered.push_back(static_cast<int>(k) + 1);
-    return offered;
-}
-
-bool dialogWaits()
-{
-    return engine()->getDialogManager().getState() == bk::DialogState::WaitingForChoice;
-}
-
-/// A player made of steps, each repeated at every clock reading until it says it is done. A step that
-/// takes longer than its allowance fails the test and ends the run.
-class Player
-{
-public:
-    using Step = std::function<bool()>;
-
-    explicit Player(std::string screenshots) : m_screenshots(std::move(screenshots)) {}
-
-    Player& then(std::string what, Step step, int allowance = 3000)
-    {
-        m_steps.push_back({std::move(what), std::move(step), allowance});
-        return *this;
-    }
-
-    Player& waitFor(std::string what, std::function<bool()> condition, int allowance = 3000)
-    {
-        return then(std::move(what), std::move(condition), allowance);
-    }
-
-    Player& pause(int readings)
-    {
-        auto left = std::make_shared<int>(readings);
-        return then("pause", [left] { return --*left <= 0; });
-    }
-
-    /// Moves to the point, presses and releases the left button over a few readings each.
-    Player& clickAt(std::string what, std::function<glm::ivec2()> where, bool finishOnRelease = false)
-    {
-        auto phase = std::make_shared<int>(0);
-        return then(std::move(what), [phase, where, finishOnRelease] {
-            const int now = (*phase)++;
-            if (now == 0)
-                PushedMouse::moveTo(where().x, where().y);
-            else if (now == 6)
-                PushedMouse::button(true);
-            else if (now == 12)
-                PushedMouse::button(false);
-            return now >= (finishOnRelease ? 12 : 18);
-        });
-    }
-    Player& click(std::string what, glm::ivec2 at)
-    {
-        return clickAt(std::move(what), [at] { return at; });
-    }
-
-    /// Clicks an object or actor of the room once the mouse over it shows it as hovered.
-    Player& clickEntity(const std::string& key)
-    {
-        auto phase = std::make_shared<int>(0);
-        auto aim = std::make_shared<std::size_t>(0);
-        return then("click " + key, [phase, aim, key] {
-            bk::Entity* target = engine()->getEntity(key);
-            if (target == nullptr)
-                return false;
-            const int now = (*phase)++;
-            if (now == 0)
-            {
-                const std::vector<glm::ivec2> points = aimPoints(*target);
-                const glm::ivec2 at = points[*aim % points.size()];
-                PushedMouse::moveTo(at.x, at.y);
-            }
-            if (now < 6)
-                return false;
-            if (now == 6 && engine()->getHud().getHoveredEntity() != target)
-            {
-                // not hovered there (or the camera still moves): aim again, elsewhere for an actor
-                *phase = 0;
-                ++*aim;
-                return false;
-            }
-            if (now == 6)
-                PushedMouse::button(true);
-            else if (now == 12)
-                PushedMouse::button(false);
-            return now >= 18;
-        });
-    }
-
-    Player& key(SDL_Keycode code, std::uint16_t modifiers = KMOD_NONE)
-    {
-        auto phase = std::make_shared<int>(0);
-        return then("key", [phase, code, modifiers] {
-            const int now = (*phase)++;
-            if (now == 0)
-                PushedMouse::key(code, true, modifiers);
-            else if (now == 6)
-                PushedMouse::key(code, false, modifiers);
-            return now >= 10;
-        });
-    }
-
-    /// Draws the engine's frame as the window shows it, saves it and hands it to the check.
-    Player& screenshot(const std::string& name, std::function<void(const bkf::Image&)> check = {})
-    {
-        const std::string file = m_screenshots + "/" + name + ".png";
-        return then("screenshot " + name, [file, check] {
-            bkf::RenderTexture target({1280, 720});
-            target.clear(bkf::Colors::Black);
-            engine()->draw(target, false);
-            target.display();
-            const bkf::Image image = target.captureFramebuffer(target.getHandle());
-            image.saveToFile(file);
-            if (check)
-                check(image);
-            return true;
-        });
-    }
-
-    /// The driver the program calls at every clock reading: false once every step is done or one failed.
-    bool operator()(std::int64_t)
-    {
-        if (m_steps.empty() || engine() == nullptr)
-            return !m_steps.empty();
-        Entry& current = m_steps.front();
-        if (current.step())
-        {
-            m_done.push_back(current.what);
-            m_steps.pop_front();
-            m_readings = 0;
-            return !m_steps.empty();
-        }
-        if (++m_readings > current.allowance)
-        {
-            m_failed = current.what;
-            return false;
-        }
-        return true;
-    }
-
-    /// What is left undone: the step that failed or was still running when the run ended.
-    [[nodiscard]] std::string unfinished() const
-    {
-        if (!m_failed.empty())
-            return "timed out: " + m_failed;
-        return m_steps.empty() ? std::string() : "not reached: " + m_steps.front().what;
-    }
-    [[nodiscard]] const std::vector<std::string>& done() const { return m_done; }
-
-private:
-    struct Entry
-    {
-        std::string what;
-        Step step;
-        int allowance;
-    };
-    std::string m_screenshots;
-    std::deque<Entry> m_steps;
-    std::vector<std::string> m_done;
-    std::string m_failed;
-    int m_readings{0};
-};
-
-/// Pixel (x, y) counted from the top of an image read back from GL.
-std::array<int, 3> pixel(const bkf::Image& image, int x, int y)
-{
-    const std::uint8_t* p =
-        image.getPixelsPtr() + (static_cast<std::size_t>(719 - y) * image.getSize().x + static_cast<std::size_t>(x)) * 4;
-    return {p[0], p[1], p[2]};
-}
-
-/// How many pixels of the rectangle are not black.
-int litPixels(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max)
-{
-    int lit = 0;
-    for (int y = min.y; y < max.y; y += 2)
-        for (int x = min.x; x < max.x; x += 2)
-        {
-            const auto rgb = pixel(image, x, y);
-            lit += rgb[0] + rgb[1] + rgb[2] > 30 ? 1 : 0;
-        }
-    return lit;
-}
-
-/// How many different colours the rectangle shows (a picture shows many, an empty slot's fill one).
-int colourCount(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max)
-{
-    std::set<std::array<int, 3>> colours;
-    for (int y = min.y; y < max.y; y += 2)
-        for (int x = min.x; x < max.x; x += 2)
-            colours.insert(pixel(image, x, y));
-    return static_cast<int>(colours.size());
-}
-
-/// Whether savegame slot 1 to 9 of the save or load page shows a savegame's picture.
-bool showsPicture(const bkf::Image& image, int slot)
-{
-    const glm::ivec2 at = slotPoint(slot);
-    return colourCount(image, at - glm::ivec2(100, 55), at + glm::ivec2(100, 55)) > 12;
-}
-
-/// The room shows, the verb panel shows its labels, and the player's actor is drawn where it stands.
+/// The room shows, the verb panel shows its labels, and the player's actor is drawn above the panel.
 void checkGameScreen(const bkf::Image& image)
 {
     EXPECT_GT(litPixels(image, {0, 0}, {1280, 560}), 1000) << "the room's background";
     EXPECT_GT(litPixels(image, {0, 565}, {640, 719}), 100) << "the verb panel";
-    const bk::Actor* wren = actor("wren");
-    ASSERT_NE(wren, nullptr);
-    const glm::ivec2 feet = windowPoint(wren->getPosition());
-    EXPECT_GT(litPixels(image, {feet.x - 20, feet.y - 120}, {feet.x + 20, feet.y}), 20) << "the actor where it stands";
+    expectStandsInTheRoom("wren");
 }
 
-std::string screenshotFolder()
+/// The rows of the title picture that show the game's title in its lamp yellow, below the lighthouse's
+/// own lamp.
+std::vector<int> titleRows(const bkf::Image& image)
 {
-    const std::string folder = std::string(BRELK_SAMPLE_SCREENSHOT_DIR);
-    fs::create_directories(folder);
-    return folder;
+    std::vector<int> rows;
+    for (int y = 200; y < 720; ++y)
+    {
+        int lamp = 0;
+        for (int x = 100; x < 1180; ++x)
+        {
+            const auto rgb = pixel(image, x, y);
+            lamp += std::abs(rgb[0] - 0xFF) + std::abs(rgb[1] - 0xD8) + std::abs(rgb[2] - 0x78) < 30 ? 1 : 0;
+        }
+        if (lamp >= 20)
+            rows.push_back(y);
+    }
+    return rows;
 }
 
-std::vector<bk::DialogConditionState> onceStates()
+/// The start screen: its menu, and below the lowest entry ("Quit") the game's title, uncovered.
+void checkStartScreen(const bkf::Image& image)
 {
-    const bk::DialogPlayer* player = engine()->getDialogManager().getPlayer();
-    return player != nullptr ? player->getStates() : std::vector<bk::DialogConditionState>{};
+    const std::vector<int> rows = titleRows(image);
+    ASSERT_GE(rows.size(), 30u) << "the title shows";
+    const auto& buttons = engine()->getImpl().startScreenDialog.getImpl().buttons;
+    ASSERT_EQ(buttons.size(), 5u);
+    const bkf::Rect<float> quit = bk::getGlobalBounds(buttons.back().getText());
+    EXPECT_GT(litPixels(image, glm::ivec2(quit.min), glm::ivec2(quit.max)), 50) << "the menu's \"Quit\"";
+    EXPECT_GT(static_cast<float>(rows.front()), quit.max.y) << "the title lies below \"Quit\", not under it";
 }
 
-TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
+/// Wren in front of the lantern's post hides it; behind it, the post hides her.
+void expectLanternPostAgainstWren(bool wrenInFront)
+{
+    const bk::Object& lantern = *object("quayLantern");
+    const bkf::Rect<int> hotspot = lantern.getHotspot();
+    const glm::ivec2 top = windowPoint(lantern.getPosition() + glm::vec2(0.0f, static_cast<float>(hotspot.max.y)));
+    const glm::ivec2 foot = windowPoint(lantern.getPosition() + glm::vec2(0.0f, static_cast<float>(hotspot.min.y)));
+    const Drawn wren = drawnBy(*actor("wren"));
+    ASSERT_GT(wren.pixels, 500);
+    // the post's column (three pixels of art right of the lantern's middle), where it crosses her figure
+    const glm::ivec2 from(top.x - 3, std::max(top.y, wren.min.y));
+    const glm::ivec2 to(top.x + 6, std::min(foot.y, wren.max.y));
+    ASSERT_GT(to.y - from.y, 40) << "the post crosses her figure";
+    const int area = (to.x - from.x) * (to.y - from.y);
+    const int wrenShows = wren.pixelsIn(from, to);
+    if (wrenInFront)
+        EXPECT_GT(wrenShows, area / 2) << "Wren drawn over the post she stands in front of";
+    else
+        EXPECT_LT(wrenShows, area / 10) << "the post drawn over Wren behind it";
+}
+
+/// The Text and Speech page: the language switch shows the language's name.
+void checkTextAndSpeechPage(const bkf::Image& image)
+{
+    ASSERT_EQ(options().switchButtons.size(), 1u);
+    const bk::Text& language = options().switchButtons.front().getText();
+    EXPECT_EQ(language.getString(), "English");
+    const bkf::Rect<float> bounds = bk::getGlobalBounds(language);
+    EXPECT_GT(bounds.getWidth(), 40.0f) << "the switch has a text to show";
+    EXPECT_GT(litPixels(image, glm::ivec2(bounds.min), glm::ivec2(bounds.max)), 30) << "the switch is drawn";
+}
+
+/// The save page: the automatic save's picture in slot 1, the player's slot still empty, and the labels
+/// of a filled slot inside its frame.
+void checkSavePage(const bkf::Image& image)
+{
+    EXPECT_TRUE(showsPicture(image, 1));
+    EXPECT_FALSE(showsPicture(image, PlayersSlot));
+    const auto& slot = options().saveLoadDialog.getImpl().slots.at(0);
+    const bkf::Rect<float> frameBounds = bk::getGlobalBounds(slot.frame);
+    for (const bk::Text* label : {&slot.gameTime, &slot.saveTime})
+    {
+        const bkf::Rect<float> text = bk::getGlobalBounds(*label);
+        EXPECT_GT(text.getHeight(), 10.0f);
+        EXPECT_GE(text.min.y, frameBounds.min.y) << "a label inside the slot's frame, not on its edge";
+        EXPECT_LE(text.max.y, frameBounds.max.y) << "a label inside the slot's frame, not on its edge";
+    }
+}
+
+TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
 {
     ScopedWorkingDirectory folder;
     copySamplePacks(folder.path());
     const std::string shots = screenshotFolder();
 
-    // ---- the first run: a new game played to the winch, then quit through the options
+    // ---- the first run: a new game played to its ending, then quit through the options
     Player first(shots);
     std::vector<bk::DialogConditionState> statesAtTheSave;
     glm::vec2 positionAtTheSave{-1.0f, -1.0f};
     int debugWindows = 0;
     bool footsteps = false;
-    first.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
+    auto titlePicture = std::make_shared<bkf::Image>();
+    first.click("the mouse rests in a corner", Corner)
+        .waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .pause(60)
         .screenshot("sample-1-start-screen",
-                    [](const bkf::Image& image) { EXPECT_GT(litPixels(image, {0, 0}, {1280, 720}), 1000); })
+                    [titlePicture](const bkf::Image& image) {
+                        checkStartScreen(image);
+                        *titlePicture = image;
+                    })
         .click("New Game", NewGameButton)
         .waitFor("the workshop", [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; })
-        .pause(200) // the first remark is said
-        // walking: a click on the floor
-        .clickAt("the floor", [] { return windowPoint({200.0f, 30.0f}); })
+        // the first remark, with the head on while the mouth moves
+        .waitFor("Wren's first remark", [] { return talksWithMouthShape("wren"); })
+        .screenshot("sample-2-workshop-remark",
+                    [](const bkf::Image& image) {
+                        checkGameScreen(image);
+                        expectHeadOnWhileTalking("wren");
+                    })
+        .waitFor("the remark said", &quiet)
+        // walking: a click on the floor, and one just above the verbs, which she stops short of
+        .clickAt("the floor", [] { return windowPoint({200.0f, 60.0f}); })
         .waitFor("walked",
                  [&footsteps] {
                      footsteps = footsteps || footstepPlaying();
                      return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f;
                  })
-        .screenshot("sample-2-workshop", &checkGameScreen)
+        .click("between the floor and the verbs", {260, PanelTop + 6})
+        .waitFor("walked to the front", [] { return !actor("wren")->isWalking(); })
+        .screenshot("sample-3-workshop-front", &checkGameScreen)
         // the debug tools, opened and closed with their key (the debug UI's windows counted)
         .then("the debug UI's windows", [&debugWindows] {
             debugWindows = ImGui::GetIO().MetricsActiveWindows;
@@ -473,33 +212,104 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
             EXPECT_EQ(ImGui::GetIO().MetricsActiveWindows, debugWindows);
             return true;
         })
-        // picking up the oil can
-        .click("Pick up", PickUpVerb)
+        // picking up the oil can, the verb chosen with its key: it leaves the shelf for the inventory
+        .key(SDLK_p)
+        .then("the key chose Pick up", [] {
+            EXPECT_EQ(engine()->getHud().getCurrentVerb()->id, PickUp);
+            return true;
+        })
         .clickEntity("oilcan")
-        .waitFor("the oil can in the inventory",
-                 [] {
-                     const auto& held = actor("wren")->getObjects();
-                     return std::find(held.begin(), held.end(), object("oilcan")) != held.end() &&
-                            !actor("wren")->isWalking();
-                 })
+        .waitFor("the oil can in the inventory", [] { return holds("wren", "oilcan") && quiet(); })
+        .screenshot("sample-4-oil-can",
+                    [](const bkf::Image& image) {
+                        EXPECT_EQ(drawnBy(*object("oilcan")).pixels, 0) << "the oil can no longer drawn on the shelf";
+                        const glm::ivec2 slot(engine()->getInventory().getPosition(object("oilcan")));
+                        int red = 0;
+                        for (int y = slot.y - 30; y < slot.y + 30; ++y)
+                            for (int x = slot.x - 60; x < slot.x + 60; ++x)
+                            {
+                                const auto rgb = pixel(image, x, y);
+                                red += rgb[0] > 150 && rgb[1] < 110 && rgb[2] < 100 ? 1 : 0;
+                            }
+                        EXPECT_GT(red, 100) << "the oil can drawn in the inventory";
+                    })
+        .clickAt("hover the oil can in the inventory",
+                 [] { return glm::ivec2(engine()->getInventory().getPosition(object("oilcan"))); })
+        .then("its verb is to look at it", [] {
+            EXPECT_EQ(engine()->getHud().getHoveredEntity(), object("oilcan"));
+            EXPECT_EQ(engine()->getHud().getHighlightedVerbId(), LookAt) << "not to pick it up again";
+            return true;
+        })
+        .waitFor("looked at", &quiet)
         // opening the door and going through it
-        .click("Open", OpenVerb)
+        .clickVerb("Open", Open)
         .clickEntity("workshopDoor")
-        .waitFor("the door open", [] { return scriptValue("g.doorOpen") == "true"; })
+        .waitFor("the door open", [] { return scriptValue("g.doorOpen") == "true" && quiet(); })
         .clickEntity("workshopDoor")
-        .waitFor("the quay", [] { return roomName() == "Quay" && !engine()->inCutscene(); })
+        .waitFor("the quay", [] { return roomName() == "Quay" && quiet(); })
         .pause(30)
-        .screenshot("sample-3-quay", &checkGameScreen)
-        // talking to the ferryman: the first line, then the dialog's choices by mouse
-        .click("Talk to", TalkToVerb)
+        // from here on the player clicks quickly: each press and its release come between two updates
+        .quickClicks(true)
+        .screenshot("sample-5-quay",
+                    [](const bkf::Image& image) {
+                        checkGameScreen(image);
+                        expectStandsInTheRoom("odo");
+                    })
+        // the lantern's post: in front of it, and behind it where she looks up at the lamp
+        .clickAt("in front of the lantern", [] { return windowPoint({191.0f, 56.0f}); })
+        .waitFor("there", &quiet)
+        .then("Wren over the post", [] {
+            expectLanternPostAgainstWren(true);
+            return true;
+        })
+        .clickVerb("Look at", LookAt)
+        .clickEntity("quayLantern")
+        .waitFor("looked at the lantern from behind", &quiet)
+        .then("the post over Wren", [] {
+            expectLanternPostAgainstWren(false);
+            return true;
+        })
+        // the quay's left edge, as far as she goes
+        .click("the screen's left edge", {4, 450})
+        .waitFor("walked left", &quiet)
+        .then("Wren whole at the left edge", [] {
+            expectStandsInTheRoom("wren");
+            return true;
+        })
+        // the ferry answers over its hull, not the gangway
+        .clickAt("hover the ferry's middle", [] { return windowPoint(object("ferry")->getPosition()); })
+        .then("the ferry hovered", [] {
+            EXPECT_EQ(engine()->getHud().getHoveredEntity(), object("ferry"));
+            return true;
+        })
+        .waitFor("the ferry's answer", &quiet)
+        // talking to the ferryman: his first line, then the dialog's choices by mouse
+        .clickVerb("Talk to", TalkTo)
         .clickEntity("odo")
+        .waitFor("Odo's greeting", [] { return talksWithMouthShape("odo"); })
+        .screenshot("sample-6-odo-greets",
+                    [](const bkf::Image& image) {
+                        checkGameScreen(image);
+                        expectStandsInTheRoom("odo");
+                        expectHeadOnWhileTalking("odo");
+                    })
         .waitFor("the dialog's choices", &dialogWaits)
         .then("all four choices offered", [] {
             EXPECT_EQ(offeredChoices(), (std::vector<int>{1, 2, 3, 4}));
             return true;
         })
-        .screenshot("sample-4-dialog")
+        .screenshot("sample-7-dialog",
+                    [](const bkf::Image& image) {
+                        EXPECT_GT(litPixels(image, {0, 0}, {1280, 560}), 1000) << "the quay behind the choices";
+                        EXPECT_GT(litPixels(image, {20, dialogLinePoint(0).y - 10}, {600, dialogLinePoint(0).y + 10}), 50)
+                            << "the first choice";
+                    })
         .clickAt("the first choice", [] { return dialogLinePoint(0); })
+        .waitFor("Wren asks", [] { return talksWithMouthShape("wren"); })
+        .then("Wren's head on the quay", [] {
+            expectHeadOnWhileTalking("wren");
+            return true;
+        })
         .waitFor("Odo's answer, and the choices again", [] {
             return dialogWaits() && scriptValue("g.metOdo") == "true";
         })
@@ -509,34 +319,40 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
             return true;
         })
         .clickAt("goodbye", [] { return dialogLinePoint(1); })
-        .waitFor("the dialog's end", [] {
-            return engine()->getDialogManager().getState() == bk::DialogState::None && !engine()->inCutscene();
-        })
-        // back to the workshop and again onto the quay, where the game saves itself
+        .waitFor("the dialog's end", &quiet)
+        // back to the workshop, where she comes in through its door, and again onto the quay, where the
+        // game saves itself
         .clickEntity("quayDoor")
         .waitFor("the workshop again", [] { return roomName() == "Workshop"; })
+        .then("Wren inside the door, facing into the room", [] {
+            const bk::Actor* wren = actor("wren");
+            EXPECT_NEAR(wren->getPosition().x, 284.0f, 8.0f);
+            EXPECT_NEAR(wren->getPosition().y, 84.0f, 8.0f);
+            EXPECT_EQ(wren->getCostume().getFacing(), bk::Facing::LEFT);
+            return true;
+        })
         .pause(30)
         .clickEntity("workshopDoor")
-        .waitFor("the quay again, saved", [] {
-            return roomName() == "Quay" && fs::exists("Savegame1.save") && !engine()->inCutscene();
-        })
+        .waitFor("the quay again, saved", [] { return roomName() == "Quay" && fs::exists("Savegame1.save") && quiet(); })
         .then("nothing in the player's slot yet", [] {
             EXPECT_FALSE(fs::exists(slotFile(PlayersSlot)));
             return true;
         })
-        // the player's own save: the options, their save page, a slot, and back in the game
+        // the options: the text page with its language switch, then the player's own save
         .key(SDLK_o, KMOD_LCTRL)
         .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
         .pause(30)
+        .clickAt("Text and Speech", [] { return textPoint(options().buttons.at(5).getText()); })
+        .waitFor("the text page", [] { return options().page == 5; })
+        .pause(10)
+        .screenshot("sample-8-text-and-speech", &checkTextAndSpeechPage)
+        .clickAt("Back", [] { return textPoint(options().buttons.back().getText()); })
+        .waitFor("the main page", [] { return options().page == 1; })
+        .pause(10)
         .clickAt("Save Game", [] { return textPoint(options().buttons.at(0).getText()); })
         .waitFor("the save page", [] { return options().saveLoadShown && options().saveLoadDialog.getSaveMode(); })
         .pause(30)
-        .screenshot("sample-5-save-page",
-                    [](const bkf::Image& image) {
-                        // the automatic save's picture in the first slot; the player's slot still empty
-                        EXPECT_TRUE(showsPicture(image, 1));
-                        EXPECT_FALSE(showsPicture(image, PlayersSlot));
-                    })
+        .screenshot("sample-9-save-page", &checkSavePage)
         .then("the once-states and the actor's place at the save", [&statesAtTheSave, &positionAtTheSave] {
             statesAtTheSave = onceStates();
             positionAtTheSave = actor("wren")->getPosition();
@@ -555,21 +371,46 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
             return true;
         })
         // the oil can used on the winch: the cutscene
-        .click("Use", UseVerb)
-        .clickAt("the oil can", [] { return glm::ivec2(engine()->getInventory().getPosition(object("oilcan"))); })
+        .clickVerb("Use", Use)
+        .clickEntity("oilcan")
         .clickEntity("winch")
-        .waitFor("the winch oiled", [] { return scriptValue("g.winchOiled") == "true" && !engine()->inCutscene(); })
-        .screenshot("sample-6-winch", &checkGameScreen)
-        // aboard the ferry: the ending
+        .waitFor("the winch oiled", [] { return scriptValue("g.winchOiled") == "true" && quiet(); })
+        .screenshot("sample-10-winch", &checkGameScreen)
+        // aboard the ferry: the ending, on the title picture with the thanks line
         .clickEntity("gangway")
-        .waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && !engine()->inCutscene(); })
+        .waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && quiet(); })
+        .click("the mouse rests in the corner again", Corner)
         .pause(90)
-        .screenshot("sample-7-the-end")
+        .screenshot("sample-11-the-end",
+                    [titlePicture](const bkf::Image& image) {
+                        EXPECT_EQ(roomName(), "StartScreen") << "the title picture's room";
+                        EXPECT_EQ(engine()->getState(), bk::EngineState::Game) << "the game's end, not the menu";
+                        EXPECT_FALSE(engine()->getHud().getActive()) << "no verbs";
+                        // below the menu's place: the title as the start screen shows it, no verb panel
+                        // or inventory over it
+                        EXPECT_LT(differingPixels(image, *titlePicture, {0, 540}, {1280, 720}), 100)
+                            << "the title picture's lower part as on the start screen";
+                        // above it: the thanks line, which the start screen does not show
+                        EXPECT_GT(differingPixels(image, *titlePicture, {0, 60}, {1280, 150}), 2000)
+                            << "the thanks line";
+                    })
+        .pause(120)
+        .then("the ending stays", [] {
+            // when the ending cutscene was over, the camera followed the hidden player back to the quay
+            EXPECT_EQ(roomName(), "StartScreen");
+            return true;
+        })
         // the options, and quitting from them
         .key(SDLK_o, KMOD_LCTRL)
         .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
         .pause(30)
-        .screenshot("sample-8-options")
+        .screenshot("sample-12-options",
+                    [](const bkf::Image& image) {
+                        EXPECT_GT(litPixels(image, glm::ivec2(bk::getGlobalBounds(options().buttons.at(7).getText()).min),
+                                            glm::ivec2(bk::getGlobalBounds(options().buttons.at(7).getText()).max)),
+                                  30)
+                            << "the Quit entry";
+                    })
         .clickAt("Quit", [] { return textPoint(options().buttons.at(7).getText()); })
         .pause(20)
         .clickAt("Yes", [] {
@@ -577,7 +418,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         }, true) // the program ends with the release
         .waitFor("the end", [] { return false; }, 600);
 
-    const ProgramRun run = runProgram(200000, std::ref(first));
+    // three updates to a reading of the clock: the pictures are drawn by the steps that take them
+    const ProgramRun run = runProgram(200000, std::ref(first), 51);
     const std::string log = readFile(folder.path() / "log.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.boxes.empty()) << run.boxes.front();
@@ -586,6 +428,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     EXPECT_TRUE(footsteps) << "the player's footsteps while she walks";
     EXPECT_TRUE(fs::exists(folder.path() / "Savegame1.save")) << "the automatic save";
     ASSERT_TRUE(fs::exists(folder.path() / slotFile(PlayersSlot))) << "the player's save";
+    // among others: every text the menus ask for is in the table ("Text ID ... does not exist" otherwise)
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 
     // ---- the second run: the player's savegame of the quay, loaded from the start screen
@@ -598,7 +441,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
         .pause(60)
         .click("Load Game", LoadGameButton)
         .pause(30)
-        .screenshot("sample-9-load-page",
+        .screenshot("sample-13-load-page",
                     [](const bkf::Image& image) {
                         // the player's savegame shows its picture, as the automatic one does
                         EXPECT_TRUE(showsPicture(image, 1));
@@ -618,13 +461,12 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
             EXPECT_FALSE(actor("wren")->isWalking());
             EXPECT_EQ(actor("wren")->getPosition(), position);
             statesLoaded = onceStates();
-            const auto& held = actor("wren")->getObjects();
-            holdsTheOilCan = std::find(held.begin(), held.end(), object("oilcan")) != held.end();
+            holdsTheOilCan = holds("wren", "oilcan");
             globals = scriptValue("g.oilcanTaken + \",\" + g.doorOpen + \",\" + g.metOdo + \",\" + g.winchOiled");
             return true;
         })
-        .screenshot("sample-10-loaded", &checkGameScreen);
-    const ProgramRun loaded = runProgram(50000, std::ref(second));
+        .screenshot("sample-14-loaded", &checkGameScreen);
+    const ProgramRun loaded = runProgram(50000, std::ref(second), 51);
     EXPECT_EQ(loaded.status, 0);
     EXPECT_EQ(second.unfinished(), "");
     // a load leaves a readable copy beside the savegame it read: the player's, not the automatic one
@@ -632,11 +474,11 @@ TEST(SamplePlayThrough, FromTheStartScreenToQuittingAndBackFromTheSavegame)
     EXPECT_FALSE(fs::exists(folder.path() / "Savegame1.save.json"));
     // what the savegame held: the quay as the player saved it on arriving the second time, before the winch
     EXPECT_EQ(statesLoaded, statesAtTheSave);
-    // where the player stood at the save, near where the quay is entered
+    // where the player stood at the save: where she steps out of the workshop's door
     EXPECT_NEAR(position.x, positionAtTheSave.x, 5.0f);
     EXPECT_NEAR(position.y, positionAtTheSave.y, 5.0f);
-    EXPECT_NEAR(position.x, 60.0f, 15.0f);
-    EXPECT_NEAR(position.y, 20.0f, 15.0f);
+    EXPECT_NEAR(position.x, 52.0f, 15.0f);
+    EXPECT_NEAR(position.y, 82.0f, 15.0f);
     EXPECT_TRUE(holdsTheOilCan);
     // savegames keep booleans as integers
     EXPECT_EQ(globals, "1,1,1,0");

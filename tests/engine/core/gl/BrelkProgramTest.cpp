@@ -37,16 +37,38 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
-/// The program running in the working directory, without message boxes; its console output goes to
-/// "console.txt" there (the log file is written at the end).
+/// Where the program runs and where its console goes.
+struct Launch
+{
+    /// The working directory; the current one when empty.
+    std::filesystem::path folder;
+    /// The files of the standard output and error streams, relative to the current directory.
+    std::filesystem::path console{"console.txt"};
+    std::filesystem::path errors{"errors.txt"};
+    /// The standard output is a pipe whose reader has gone (in place of the console file).
+    bool consoleGone{false};
+};
+
+/// The program running without message boxes, its console output in files (the log file is flushed by
+/// the program as it goes).
 class Program
 {
 public:
-    Program()
+    explicit Program(const Launch& launch = {})
     {
+        const std::string console = std::filesystem::absolute(launch.console).string();
+        const std::string errors = std::filesystem::absolute(launch.errors).string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int pipeEnds[2] = {-1, -1};
+        if (launch.consoleGone && pipe2(pipeEnds, O_CLOEXEC) == 0)
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!launch.folder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str());
         std::vector<std::string> variables;
         for (char** variable = environ; *variable != nullptr; ++variable)
             variables.emplace_back(*variable);
@@ -60,6 +82,11 @@ public:
         if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, env.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
+        for (int end : pipeEnds)
+        {
+            if (end >= 0)
+                close(end); // nobody reads the program's console
+        }
     }
 
     ~Program()
@@ -73,6 +100,7 @@ public:
 
     [[nodiscard]] bool started() const { return m_pid > 0; }
     void terminate() const { kill(m_pid, SIGTERM); }
+    void killNow() const { kill(m_pid, SIGKILL); }
 
     /// The exit status, or none when the program is still running after the time.
     std::optional<int> wait(std::chrono::seconds limit)
@@ -208,6 +236,68 @@ TEST(BrelkProgram, BootsTheBootScriptAndQuitsCleanlyOnTermination)
     const std::string text = readFile(folder.path() / "log.txt");
     expectInOrder(text, {"Init services", "Opening pack", "Start game", "execute brelk.nut", "booted"});
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+}
+
+TEST(BrelkProgram, AFolderWhereTheLogCannotBeWrittenEndsWithStatusOneAndTheErrorOnTheConsole)
+{
+    ScopedWorkingDirectory outputs;
+    // a folder where the log would go: no user, root included, can open it for writing
+    std::filesystem::create_directories(outputs.path() / "blocked" / "log.txt");
+    std::vector<std::filesystem::path> folders{outputs.path() / "blocked"};
+    if (std::filesystem::exists("/proc/self"))
+        folders.emplace_back("/proc"); // a file system that takes no new files
+    for (const std::filesystem::path& folder : folders)
+    {
+        SCOPED_TRACE(folder);
+        Program program({folder});
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.wait(120s), std::optional<int>(1));
+        const std::string errors = readFile(outputs.path() / "errors.txt");
+        EXPECT_NE(errors.find("Critical Error! Failed opening file log.txt for writing"), std::string::npos) << errors;
+    }
+}
+
+TEST(BrelkProgram, TheLogHoldsTheStartUpLinesAfterAKill)
+{
+    ScopedWorkingDirectory folder;
+    PackWriter().add("MarrowfenText_en.tsv", "1\tHello\n").write(folder.path() / "Test.qzpack");
+    std::ofstream(folder.path() / "brelk.nut") << "print(\"booted\\n\")\n";
+    Program program;
+    ASSERT_TRUE(program.started());
+    const auto console = folder.path() / "console.txt";
+    ASSERT_TRUE(waitForText(console, "booted", 120s)) << readFile(console);
+    // no warning flushes these lines: the once-a-second flush writes them while the program runs on
+    const auto log = folder.path() / "log.txt";
+    EXPECT_TRUE(waitForText(log, "execute brelk.nut", 30s)) << readFile(log);
+    program.killNow();
+    EXPECT_EQ(program.wait(60s), std::optional<int>(128 + SIGKILL));
+
+    const std::string text = readFile(log);
+    expectInOrder(text, {"Init services", "Opening pack", "Start game", "execute brelk.nut"});
+    // the lines from "Start game" on follow the last warning (which flushes at once): the timer wrote them
+    const std::size_t start = text.find("Start game");
+    for (const char* level : {"[warning]", "[error]"})
+    {
+        const std::size_t last = text.rfind(level);
+        EXPECT_TRUE(last == std::string::npos || last < start) << text;
+    }
+}
+
+TEST(BrelkProgram, AConsoleWhoseReaderHasGoneDoesNotEndTheProgram)
+{
+    // as when the console is piped into a reader that stops early: every line written to it fails
+    ScopedWorkingDirectory folder;
+    PackWriter().add("MarrowfenText_en.tsv", "1\tHello\n").write(folder.path() / "Test.qzpack");
+    std::ofstream(folder.path() / "brelk.nut") << "print(\"booted\\n\")\n";
+    Launch launch;
+    launch.consoleGone = true;
+    Program program(launch);
+    ASSERT_TRUE(program.started());
+    const auto log = folder.path() / "log.txt";
+    EXPECT_TRUE(waitForText(log, "execute brelk.nut", 120s)) << readFile(log);
+    program.terminate();
+    EXPECT_EQ(program.wait(60s), std::optional<int>(0));
+    expectInOrder(readFile(log), {"Init services", "Start game", "execute brelk.nut"});
 }
 
 TEST(BrelkProgram, ABootScriptMissingFromThePacksEndsWithStatusOne)

@@ -8,6 +8,8 @@
 #include <menus/HelpDialogImpl.h>
 #include <menus/OptionsDialog.h>
 #include <menus/OptionsDialogImpl.h>
+#include <menus/Slider.h>
+#include <services/GlobalBounds.h>
 #include <services/PreferenceNames.h>
 #include <services/Preferences.h>
 #include <services/SoundManager.h>
@@ -27,6 +29,7 @@ class OptionsDialogGl : public MenuTest
 protected:
     OptionsDialogGl()
     {
+        engine.showOptions(false); // over a game
         engine.showOptions(true);
         host.step(); // builds the main page
     }
@@ -149,6 +152,34 @@ TEST_F(OptionsDialogGl, AnUnknownLanguageShowsTheFirstAndStoresNothingUntilClick
     EXPECT_EQ(preferences().getUserPreference(bk::PreferenceNames::Language, ""), "xx");
     clickButton(412.0f);
     EXPECT_EQ(preferences().getUserPreference(bk::PreferenceNames::Language, ""), "fr");
+}
+
+TEST_F(OptionsDialogGl, StoredValuesBeyondASlidersRangeShowTheHandleAtTheNearerEndAndStayStored)
+{
+    const struct
+    {
+        const char* key;
+        float stored;
+        float page;
+        bool atEnd; // else at the start of the bar
+    } cases[] = {{"safeScale", -5.0f, 304.0f, false}, {"sayLineSpeed", 1000.0f, 412.0f, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        preferences().setUserPreference(c.key, c.stored);
+        clickButton(c.page);
+        ASSERT_EQ(impl().sliders.size(), 1u);
+        const bk::Slider& slider = impl().sliders.front();
+        const float end = c.atEnd ? slider.getMaxX() : slider.getMinX();
+        EXPECT_FLOAT_EQ(slider.getHandle().getTransform().getPosition().x, end);
+        // hovering (the enabled one) keeps it on the bar, shaken by less than a pixel
+        const bkf::Rect<float> bar = bk::getGlobalBounds(slider.getBar());
+        pointer((bar.min + bar.max) / 2.0f, false);
+        host.step(3);
+        EXPECT_NEAR(slider.getHandle().getTransform().getPosition().x, end, 1.0f);
+        clickButton(628.0f);
+        EXPECT_FLOAT_EQ(preferences().getUserPreference(c.key, 0.5f), c.stored);
+    }
 }
 
 TEST_F(OptionsDialogGl, AFailedWriteKeepsTheEditsForTheNextPageChange)

@@ -3,9 +3,16 @@
 
 #include "MenuTestHost.h"
 
+#include <core/EngineImpl.h>
+#include <core/SaveGameSystem.h>
+#include <menus/ControlConstants.h>
 #include <menus/SaveLoadDialog.h>
 #include <menus/SaveLoadDialogImpl.h>
 #include <services/GlobalBounds.h>
+#include <services/SavegameManager.h>
+#include <services/Util.h>
+
+#include <bkf/QZPackValue.h>
 
 #include <SpriteSheetFixture.h>
 
@@ -13,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +28,12 @@ namespace brelk::testing {
 namespace {
 
 using Slot = bk::SaveLoadDialog::Impl::Slot;
+
+std::string readFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class SaveLoadDialogGl : public MenuTest
 {
@@ -34,6 +48,19 @@ protected:
     void thumbnail(int slot, const std::string& bytes)
     {
         std::ofstream(host.folder() / ("Savegame" + std::to_string(slot) + ".png"), std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path savegamePath(int slot) const
+    {
+        return host.folder() / ("Savegame" + std::to_string(slot) + ".save");
+    }
+
+    /// A savegame of that version in the slot.
+    void savegame(int slot, int version = bk::Engine::Impl::SaveGameSystem::Version)
+    {
+        bkf::QZPackValue tree;
+        tree["version"] = version;
+        ASSERT_TRUE(bk::SavegameManager::saveGame(savegamePath(slot), tree));
     }
 
     void open(bool saveMode)
@@ -68,6 +95,8 @@ TEST_F(SaveLoadDialogGl, SaveModeTakesEverySlotButTheAutomaticOne)
 TEST_F(SaveLoadDialogGl, LoadModeTakesOnlySlotsWithAThumbnail)
 {
     thumbnail(4, SpriteSheetWriter::solidPng({320, 180}, {1, 2, 3, 255}));
+    savegame(4);
+    savegame(5);
     open(false);
     for (int slot = 1; slot <= 9; ++slot)
         releaseAt(Slot::centre(slot - 1));
@@ -117,6 +146,8 @@ TEST_F(SaveLoadDialogGl, ThumbnailsThatCannotBeShownLeaveTheSlotChosenWithTheEmp
     thumbnail(3, SpriteSheetWriter::solidPng({320, 180}, {1, 2, 3, 255}).substr(0, 40));
     std::filesystem::create_directory(host.folder() / "Savegame5.png");
     thumbnail(6, SpriteSheetWriter::solidPng({320, 180}, {1, 2, 3, 255}));
+    for (int slot : {2, 3, 5, 6})
+        savegame(slot);
     ASSERT_NO_THROW(open(false));
     const auto& slots = dialog.getImpl().slots;
     for (int slot : {2, 3, 5})
@@ -132,6 +163,67 @@ TEST_F(SaveLoadDialogGl, ThumbnailsThatCannotBeShownLeaveTheSlotChosenWithTheEmp
     for (int slot : {2, 3, 5, 6})
         releaseAt(Slot::centre(slot - 1));
     EXPECT_EQ(take(), (std::vector<int>{2, 3, 5, 6}));
+}
+
+TEST_F(SaveLoadDialogGl, AnUnreadableSavegameShowsNoTimesAndSaysWhyWhenChosenToLoad)
+{
+    const std::string picture = SpriteSheetWriter::solidPng({320, 180}, {1, 2, 3, 255});
+    for (int slot = 2; slot <= 7; ++slot)
+        thumbnail(slot, picture);
+    savegame(2);
+    std::ofstream(savegamePath(2), std::ios::binary | std::ios::trunc) << std::string(500016, 'x'); // damaged
+    savegame(3);
+    const std::string whole = readFileBytes(savegamePath(3));
+    std::ofstream(savegamePath(3), std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    savegame(4, 3);
+    // slot 5 has its picture and no savegame
+    savegame(6);
+    std::filesystem::remove(host.folder() / "Savegame6.png");
+    std::ofstream(savegamePath(6), std::ios::binary | std::ios::trunc) << "short";
+    savegame(7);
+
+    const struct
+    {
+        int slot;
+        const wchar_t* why; // null: readable
+    } cases[] = {{2, L"The file is damaged or cut short"},
+                 {3, L"The file is damaged or cut short"},
+                 {4, L"It was saved by another version (3)"},
+                 {5, L"Its savegame file is missing"},
+                 {6, L"The file is damaged or cut short"},
+                 {7, nullptr}};
+    open(false);
+    const auto& slots = dialog.getImpl().slots;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        const Slot& slot = slots[static_cast<std::size_t>(c.slot - 1)];
+        EXPECT_EQ(slot.isUnreadable(), c.why != nullptr);
+        if (c.why == nullptr)
+            continue;
+        EXPECT_EQ(slot.gameTime.getWideString(), L"Unreadable savegame");
+        EXPECT_EQ(slot.saveTime.getWideString(), L"");
+        EXPECT_EQ(slot.picture.getColor(), bk::ControlConstants::DisabledColor);
+    }
+
+    for (const auto& c : cases)
+        releaseAt(Slot::centre(c.slot - 1));
+    EXPECT_EQ(take(), std::vector<int>{7}) << "only the readable one loads";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        if (c.why == nullptr)
+            continue;
+        EXPECT_EQ(slots[static_cast<std::size_t>(c.slot - 1)].saveTime.getWideString(), c.why);
+        EXPECT_TRUE(host.logHas("warning", "Savegame " + std::to_string(c.slot) + " cannot be loaded: " +
+                                               bk::toUtf8(c.why)));
+    }
+
+    // a new save may go over any of them
+    open(true);
+    for (const auto& c : cases)
+        releaseAt(Slot::centre(c.slot - 1));
+    EXPECT_EQ(take(), (std::vector<int>{2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(SaveLoadDialogGl, TheAutomaticSlotIsLabelledAndBackCallsBack)
