@@ -180,9 +180,9 @@ TEST(SampleVerbs, EveryVerbOnEveryThingGetsAnAnswer)
 {
     ScopedWorkingDirectory folder;
     copySamplePacks(folder.path());
-    // three readings from press to release: the clock is read two or three times a frame, so an update
-    // always sees the button down
-    Player player(screenshotFolder(), 3);
+    // quick clicks, each a press and its release between two updates, two readings of the clock apart
+    Player player(screenshotFolder(), 2);
+    player.quickClicks(true);
     VerbRunner verbs(player, (folder.path() / "log.txt").string());
     player.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .then("a faster game", [] {
