@@ -16,6 +16,7 @@
 #include <bkf/RenderTarget.h>
 #include <bkf/StopWatch.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -44,6 +45,9 @@ BrelkApplication::BrelkApplication() = default;
 
 int BrelkApplication::runProgram(const std::function<void(BrelkApplication&)>& prepare)
 {
+    // A console whose reader has gone (output piped into a reader that stopped) makes writes to it
+    // fail; it must not end the game, and the log file with it.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = 0;
     std::unique_ptr<BrelkApplication> application;
     try

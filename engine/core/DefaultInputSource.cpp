@@ -22,12 +22,7 @@ glm::ivec2 DefaultInputSource::getMousePosition() const
 
 bool DefaultInputSource::isMouseButtonPressed(bkf::Mouse::Button button) const
 {
-    return bkf::Mouse::isButtonPressed(button);
-}
-
-bool DefaultInputSource::wantsMouse() const
-{
-    return ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantCaptureMouse;
+    return isHeldByEvents(button) && bkf::Mouse::isButtonPressed(button);
 }
 
 bool DefaultInputSource::wantsTextInput() const

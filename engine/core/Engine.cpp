@@ -22,6 +22,7 @@
 #include "world/Room.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace bk {
@@ -233,11 +234,14 @@ void Engine::allowSaveGames(bool allow)
 void Engine::keyDown(const Input& key)
 {
     m_pImpl->newKeyDowns.insert(key);
+    m_pImpl->pressedKeys.insert(key);
 }
 
 void Engine::keyUp(const Input& key)
 {
-    m_pImpl->newKeyDowns.erase(key);
+    auto& held = m_pImpl->newKeyDowns;
+    for (auto chord = held.begin(); chord != held.end();)
+        chord = chord->key == key.key ? held.erase(chord) : std::next(chord);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -103,12 +103,14 @@ public:
     /// Appends the records of slots 1 to 9 (read through the services; no engine needed).
     static void getSlotSavegames(std::vector<SavegameSlot>& slots);
 
+    /// A key pressed with the modifiers held then: the chord is held until that key's release.
     void keyDown(const Input& key);
+    /// The key's release ends the chord it was pressed in, whatever modifiers `key` carries by now.
     void keyUp(const Input& key);
 
     // ----- seams
 
-    /// Replaces where the mouse, the debug UI's wishes and the target's size come from.
+    /// Replaces where the mouse, the debug UI's wish for text input and the target's size come from.
     void setInputSource(std::unique_ptr<InputSource> source);
     [[nodiscard]] InputSource& getInputSource() const;
     /// Writes a thumbnail of the current frame to a picture file.

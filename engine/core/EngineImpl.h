@@ -249,6 +249,9 @@ struct Engine::Impl
     std::unique_ptr<Sentence> pRetiredSentence;
     std::unordered_set<Input, InputHash> oldKeyDowns;
     std::unordered_set<Input, InputHash> newKeyDowns;
+    /// The chords pressed since the previous `updateKeys`: one pressed and released in between is
+    /// released in the next update all the same.
+    std::unordered_set<Input, InputHash> pressedKeys;
     /// The keys released since the previous update, as the last `updateKeys` found them.
     std::vector<Input> releasedKeys;
     EngineState state{EngineState::StartScreen};

@@ -129,9 +129,13 @@ void Engine::Impl::updateKeys()
     {
         for (const Input& key : oldKeyDowns)
         {
-            if (newKeyDowns.count(key) != 0)
-                continue;
-            releasedKeys.push_back(key);
+            if (newKeyDowns.count(key) == 0)
+                releasedKeys.push_back(key);
+        }
+        for (const Input& key : pressedKeys)
+        {
+            if (newKeyDowns.count(key) == 0 && oldKeyDowns.count(key) == 0)
+                releasedKeys.push_back(key);
         }
         for (const Input& key : releasedKeys)
         {
@@ -145,6 +149,7 @@ void Engine::Impl::updateKeys()
         }
     }
     oldKeyDowns = newKeyDowns;
+    pressedKeys.clear();
 }
 
 int Engine::Impl::toKey(const std::string& text)

@@ -75,6 +75,8 @@ void Engine::update(const bkf::TimeSpan& step)
     Impl& impl = *m_pImpl;
     if (impl.state == EngineState::Quit)
         return;
+    // every reader of the buttons in this update sees the same snapshot
+    impl.pInputSource->takeButtonSnapshot();
 
     if (auto* pRandom = Locator<RandomNumberGenerator>::get())
         randomValues[0] = pRandom->generateFloat(0.0f, 1.0f);
@@ -217,13 +219,10 @@ void Engine::Impl::updateMousePosition()
 
 void Engine::Impl::updateMouseButtons(const bkf::TimeSpan& elapsed)
 {
-    // While the debug UI wants the mouse, both buttons count as up, and the left one clicks nothing.
-    const bool wantsMouse = pInputSource->wantsMouse();
-    const bool leftHeld = pInputSource->isMouseButtonPressed(bkf::Mouse::Button::Left);
-    const bool leftPressed = !wantsMouse && leftHeld;
-    const bool rightPressed = !wantsMouse && pInputSource->isMouseButtonPressed(bkf::Mouse::Button::Right);
+    const bool leftPressed = pInputSource->isButtonDown(bkf::Mouse::Button::Left);
+    const bool rightPressed = pInputSource->isButtonDown(bkf::Mouse::Button::Right);
 
-    leftClick = isMouseDown && !wantsMouse && !leftHeld;
+    leftClick = isMouseDown && !leftPressed;
     rightClick = isMouseRightDown && !rightPressed;
 
     if (leftPressed)

@@ -2,6 +2,7 @@
 
 #include "core/Camera.h"
 #include "core/Engine.h"
+#include "core/InputSource.h"
 #include "services/Input.h"
 
 #include <bkf/Event.h>
@@ -110,6 +111,7 @@ void EventHandler::onEvent(const bkf::Event& event, Engine& engine, bkf::RenderT
         break;
     }
     case bkf::EventType::MouseButtonPressed:
+        engine.getInputSource().onButtonEvent(event.mouseButton.button, true);
         if (event.mouseButton.button == bkf::Mouse::Button::Left)
         {
             m_leftHeld = true;
@@ -117,6 +119,7 @@ void EventHandler::onEvent(const bkf::Event& event, Engine& engine, bkf::RenderT
         }
         break;
     case bkf::EventType::MouseButtonReleased:
+        engine.getInputSource().onButtonEvent(event.mouseButton.button, false);
         if (event.mouseButton.button == bkf::Mouse::Button::Left)
             m_leftHeld = false;
         break;

@@ -5,21 +5,30 @@
 
 #include <glm/vec2.hpp>
 
+#include <array>
+
 namespace bk {
 
-/// Where the engine reads the mouse, the debug UI's wishes and the size and view of the target it
-/// draws into. The default reads the platform's mouse, the debug UI and the application's target;
-/// tests install their own.
+/// Where the engine reads the mouse, the debug UI's wish for text input and the size and view of the
+/// target it draws into. The default reads the platform's mouse, the debug UI and the application's
+/// target; tests install their own.
+///
+/// The buttons every reader sees come from one snapshot per update, fed by the button events that
+/// reached the program (the window keeps those the debug UI takes): a button is down in an update when
+/// it is held then or was pressed since the previous update. A press and its release that both arrive
+/// between two updates are therefore down for one update and up in the next: one click.
 class InputSource
 {
 public:
+    /// Left, middle and right.
+    static constexpr std::size_t ButtonCount = 3;
+
     virtual ~InputSource() = default;
 
     /// The mouse position in window pixels (y downward).
     [[nodiscard]] virtual glm::ivec2 getMousePosition() const = 0;
+    /// Whether the button is held now.
     [[nodiscard]] virtual bool isMouseButtonPressed(bkf::Mouse::Button button) const = 0;
-    /// The debug UI wants the mouse: the buttons count as up.
-    [[nodiscard]] virtual bool wantsMouse() const = 0;
     /// The debug UI wants text input: no key command runs.
     [[nodiscard]] virtual bool wantsTextInput() const = 0;
     /// The size in pixels of the target the game is drawn into.
@@ -27,11 +36,21 @@ public:
     /// That target's current view.
     [[nodiscard]] virtual bkf::View getTargetView() const = 0;
 
-    /// The button is down and the debug UI leaves the mouse to the game.
-    [[nodiscard]] bool isButtonDown(bkf::Mouse::Button button) const
-    {
-        return !wantsMouse() && isMouseButtonPressed(button);
-    }
+    /// A press or release of a mouse button that reached the program.
+    void onButtonEvent(bkf::Mouse::Button button, bool pressed);
+    /// Takes the buttons of the update that begins: once per update, before anything reads them.
+    void takeButtonSnapshot();
+    /// The button is down in this update's snapshot.
+    [[nodiscard]] bool isButtonDown(bkf::Mouse::Button button) const;
+
+protected:
+    /// The button events so far leave the button held (a press whose release has not come yet).
+    [[nodiscard]] bool isHeldByEvents(bkf::Mouse::Button button) const;
+
+private:
+    std::array<bool, ButtonCount> m_heldByEvents{};
+    std::array<bool, ButtonCount> m_pressedSinceSnapshot{};
+    std::array<bool, ButtonCount> m_down{};
 };
 
 } // namespace bk

@@ -183,7 +183,7 @@ void DialogManager::updateChoices(const bkf::TimeSpan& elapsed)
             offset.x = std::min(offset.x + step, 0.0f);
     }
 
-    if (!m_pEngine->getInputSource().isMouseButtonPressed(bkf::Mouse::Button::Left))
+    if (!m_pEngine->getInputSource().isButtonDown(bkf::Mouse::Button::Left))
         return;
     // The click takes the line under the mouse as laid out after the scroll.
     const std::vector<Line> clicked = layoutLines();

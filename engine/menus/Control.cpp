@@ -20,12 +20,7 @@ void Control::setEngine(Engine* pEngine)
 
 bool Control::isLeftButtonDown() const
 {
-    return m_pEngine != nullptr && m_pEngine->getInputSource().isMouseButtonPressed(bkf::Mouse::Button::Left);
-}
-
-bool Control::debugUiWantsMouse() const
-{
-    return m_pEngine != nullptr && m_pEngine->getInputSource().wantsMouse();
+    return m_pEngine != nullptr && m_pEngine->getInputSource().isButtonDown(bkf::Mouse::Button::Left);
 }
 
 void Control::update(const bkf::TimeSpan& elapsed, const glm::vec2& pointer)
@@ -39,7 +34,7 @@ void Control::update(const bkf::TimeSpan& elapsed, const glm::vec2& pointer)
     {
         m_state = Hovered;
         const bool down = isLeftButtonDown();
-        if (!debugUiWantsMouse() && m_lastLeftButton && !down)
+        if (m_lastLeftButton && !down)
             onClick();
         m_lastLeftButton = down;
     }

@@ -44,10 +44,8 @@ protected:
     virtual void onStateChanged() {}
     virtual void onEngineSet() {}
 
-    /// Whether the engine's left mouse button is down (up without an engine).
+    /// Whether the engine's left mouse button is down in this update (up without an engine).
     [[nodiscard]] bool isLeftButtonDown() const;
-    /// Whether the debug UI wants the mouse for itself.
-    [[nodiscard]] bool debugUiWantsMouse() const;
 
     Engine* m_pEngine{nullptr};
     int m_state{Normal};

@@ -316,9 +316,8 @@ void SaveLoadDialog::update(const bkf::TimeSpan& elapsed)
     for (Impl::Slot& slot : impl.slots)
         slot.update(elapsed, pointer);
 
-    const InputSource& input = impl.pEngine->getInputSource();
-    const bool down = input.isMouseButtonPressed(bkf::Mouse::Button::Left);
-    const bool released = !input.wantsMouse() && impl.buttonDown && !down;
+    const bool down = impl.pEngine->getInputSource().isButtonDown(bkf::Mouse::Button::Left);
+    const bool released = impl.buttonDown && !down;
     impl.buttonDown = down;
     if (!released || !impl.slotCallback)
         return;

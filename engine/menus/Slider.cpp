@@ -91,7 +91,7 @@ void Slider::update(const bkf::TimeSpan& elapsed, const glm::vec2& pointer)
     else if (MenuGeometry::contains(bar, pointer))
     {
         color = MenuGeometry::stateColor(Control::Hovered);
-        if (!debugUiWantsMouse() && down)
+        if (down)
             m_dragging = true;
     }
     else

@@ -7,6 +7,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -22,6 +23,12 @@ Mouse::Button toMouseButton(Uint8 sdlButton)
 {
     // SDL numbers its buttons from 1 (left, middle, right, then the extra buttons); ours from 0.
     return static_cast<Mouse::Button>(static_cast<Uint8>(sdlButton - 1));
+}
+
+/// The button's bit of SDL's button masks (none for a number outside them).
+std::uint32_t buttonBit(Uint8 sdlButton)
+{
+    return sdlButton >= 1 && sdlButton <= 32 ? 1u << (sdlButton - 1u) : 0u;
 }
 
 std::int32_t toControllerAxis(Uint8 axis)
@@ -225,23 +232,81 @@ void Window::init(const WindowConfig& config)
 bool Window::pollEvent(Event& event)
 {
     SDL_Event sdl;
-    if (SDL_PollEvent(&sdl) == 0)
-        return false;
-
-    if (m_imguiSdl)
+    while (SDL_PollEvent(&sdl) != 0)
     {
-        ImGui_ImplSDL2_ProcessEvent(&sdl);
-        const ImGuiIO& io = ImGui::GetIO();
-        if (io.WantTextInput || io.WantCaptureMouse)
+        if (m_imguiSdl)
         {
-            if (sdl.type == SDL_DROPFILE || sdl.type == SDL_DROPTEXT)
-                SDL_free(sdl.drop.file);
-            return false;
+            ImGui_ImplSDL2_ProcessEvent(&sdl);
+            if (isTakenByDebugUi(sdl))
+                continue;
         }
+        event.time = TimeSpan::milliseconds(static_cast<float>(sdl.common.timestamp));
+        if (convertEvent(sdl, event))
+            return true;
     }
+    return false;
+}
 
-    event.time = TimeSpan::milliseconds(static_cast<float>(sdl.common.timestamp));
-    return convertEvent(sdl, event);
+bool Window::isTakenByDebugUi(const SDL_Event& sdl)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (sdl.type)
+    {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+        return io.WantTextInput;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+        return io.WantCaptureMouse;
+    case SDL_MOUSEBUTTONDOWN:
+    {
+        const std::uint32_t bit = buttonBit(sdl.button.button);
+        const bool taken = debugUiTakesPress(sdl.button.x, sdl.button.y);
+        (taken ? m_debugUiButtons : m_programButtons) |= bit;
+        return taken;
+    }
+    case SDL_MOUSEBUTTONUP:
+    {
+        // a release goes where its press went
+        const std::uint32_t bit = buttonBit(sdl.button.button);
+        const bool taken = (m_debugUiButtons & bit) != 0;
+        m_debugUiButtons &= ~bit;
+        m_programButtons &= ~bit;
+        return taken;
+    }
+    default:
+        // a key's release ends what its press began in the program, and window, quit and drop
+        // events are always the program's
+        return false;
+    }
+}
+
+bool Window::debugUiTakesPress(int x, int y) const
+{
+    // While one side holds a button, the other press goes to the same side.
+    if (m_programButtons != 0)
+        return false;
+    if (m_debugUiButtons != 0)
+        return true;
+    const ImGuiContext& context = *ImGui::GetCurrentContext();
+    // An open popup takes every click (one outside it closes it).
+    if (!context.OpenPopupStack.empty())
+        return true;
+    // The windows as the last frame drew them, each with the margin in which it counts as hovered.
+    const ImVec2 point(static_cast<float>(x), static_cast<float>(y));
+    for (const ImGuiWindow* pWindow : context.Windows)
+    {
+        if (!pWindow->Active || pWindow->Hidden || (pWindow->Flags & ImGuiWindowFlags_NoMouseInputs) != 0)
+            continue;
+        ImRect area = pWindow->OuterRectClipped;
+        const bool resizable = (pWindow->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoResize |
+                                                  ImGuiWindowFlags_AlwaysAutoResize)) == 0;
+        area.Expand(resizable ? context.WindowsHoverPadding : context.Style.TouchExtraPadding);
+        if (area.Contains(point))
+            return true;
+    }
+    return false;
 }
 
 void Window::display()

@@ -4,9 +4,11 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <string>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace bkf {
 
@@ -38,8 +40,12 @@ public:
     /// when SDL, the window, the context or GLEW fails; what was created is released by the destructor.
     void init(const WindowConfig& config);
 
-    /// Takes the next SDL event; true when `event` was filled. False for an empty queue, for an event
-    /// that the debug UI takes (it wants text input or the mouse) and for an event of no known kind.
+    /// Takes the next SDL event for the program; true when `event` was filled, false once the queue is
+    /// empty. Every event goes to the debug UI first; the mouse and keyboard events it takes, and events
+    /// of no known kind, are passed over. The debug UI takes a key press or typed text while it wants
+    /// text input, mouse moves and wheels while it wants the mouse, and a button press that lands on one
+    /// of its windows or popups (decided for that press, where it lands), together with its release.
+    /// Key releases, window, quit and drop events always reach the program.
     bool pollEvent(Event& event);
     /// Presents the frame.
     void display();
@@ -84,12 +90,20 @@ public:
     void* getGLContext() const { return m_context; }
 
 private:
+    /// Whether the debug UI keeps the event to itself.
+    bool isTakenByDebugUi(const SDL_Event& sdl);
+    /// Whether a button press at that window position is the debug UI's.
+    bool debugUiTakesPress(int x, int y) const;
+
     SDL_Window* m_window{nullptr};
     void* m_context{nullptr};
     unsigned int m_vertexArray{0};
     bool m_imguiContext{false};
     bool m_imguiSdl{false};
     bool m_imguiOpenGL{false};
+    /// The buttons (SDL_BUTTON masks) held since a press that the debug UI took, or the program got.
+    std::uint32_t m_debugUiButtons{0};
+    std::uint32_t m_programButtons{0};
 };
 
 } // namespace bkf

@@ -346,42 +346,32 @@ TEST_F(EngineInputTest, ARoomsClickedAtTakesTheLeftClickFirst)
     EXPECT_EQ(executed->size(), 1u);
 }
 
-TEST_F(EngineInputTest, WhileTheDebugUiHasTheMouseOnlyARightClickStillCounts)
+TEST_F(EngineInputTest, APressAndItsReleaseBetweenTwoUpdatesAreOneClick)
 {
     bk::Object& door = addObject("Door", 100, 100, 100, 100);
     bk::ScriptEngine::set(&door, "defaultVerb", 5);
     moveTo(150, 150);
     struct Case
     {
-        bool right;
-        bool uiWantsOnPress;
-        bool uiWantsOnRelease;
-        bool clicks;
+        bkf::Mouse::Button button;
+        bool held; // the press and the release an update apart
+        const char* label;
     };
     const Case cases[] = {
-        {true, false, false, true},   {true, false, true, true},    // the release counts for the right button
-        {true, true, false, false},   {true, true, true, false},    // a press the UI took is no press
-        {false, false, false, true},  {false, false, true, false},  // the left one clicks nothing
-        {false, true, false, false},  {false, true, true, false},
+        {bkf::Mouse::Button::Left, false, "left, between two updates"},
+        {bkf::Mouse::Button::Right, false, "right, between two updates"},
+        {bkf::Mouse::Button::Left, true, "left, held for an update"},
+        {bkf::Mouse::Button::Right, true, "right, held for an update"},
     };
     for (const Case& c : cases)
     {
-        bool& button = c.right ? host.input().rightButton : host.input().leftButton;
-        host.input().debugUiWantsMouse = c.uiWantsOnPress;
-        button = true;
-        host.step();
-        host.input().debugUiWantsMouse = c.uiWantsOnRelease;
-        button = false;
-        host.step();
-        host.input().debugUiWantsMouse = false;
-        host.step();
-        const Calls expectedCalls = c.clicks ? Calls{"onObjectClick(Door)"} : Calls{};
-        const std::vector<Call> expectedExecuted =
-            c.clicks ? std::vector<Call>{{5, &door, nullptr}} : std::vector<Call>{};
-        const std::string label = std::string(c.right ? "right" : "left") + (c.uiWantsOnPress ? " taken" : " free") +
-                                  (c.uiWantsOnRelease ? " taken" : " free");
-        EXPECT_EQ(host.takeCalls(), expectedCalls) << label;
-        EXPECT_EQ(*executed, expectedExecuted) << label;
+        feeder.mouseDown(c.button, 150, 150);
+        if (c.held)
+            host.step();
+        feeder.mouseUp(c.button, 150, 150);
+        host.step(3);
+        EXPECT_EQ(host.takeCalls(), (Calls{"onObjectClick(Door)"})) << c.label;
+        EXPECT_EQ(*executed, (std::vector<Call>{{5, &door, nullptr}})) << c.label;
         executed->clear();
     }
 }

@@ -516,11 +516,6 @@ TEST(EngineMouse, HoldingTheLeftButtonPastHalfASecondMakesTheActorRun)
     host.input().leftButton = false;
     host.step();
     EXPECT_EQ(host.takeCalls(), (Calls{"run false"}));
-
-    host.input().debugUiWantsMouse = true;
-    host.input().leftButton = true;
-    host.step(40);
-    EXPECT_TRUE(host.takeCalls().empty()) << "the debug UI has the mouse";
 }
 
 TEST(EngineLanguage, AMissingOrUnusableTableKeepsTheTextsAndStillTellsTheScripts)

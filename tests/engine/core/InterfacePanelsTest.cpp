@@ -125,6 +125,7 @@ protected:
     bool update(glm::vec2 mouse, bool left)
     {
         host.input().leftButton = left;
+        host.input().takeButtonSnapshot();
         inventory.setMousePosition(mouse);
         return inventory.update(EngineTestHost::Step);
     }
@@ -219,14 +220,6 @@ TEST_F(InventoryTest, APressOverAnObjectIsNotRemembered)
     EXPECT_EQ(joe.getInventoryOffset(), 0);
 }
 
-TEST_F(InventoryTest, ThePressOfTheDebugUiIsNoClick)
-{
-    give(9);
-    host.input().debugUiWantsMouse = true;
-    EXPECT_FALSE(click({660, 660}));
-    EXPECT_EQ(joe.getInventoryOffset(), 0);
-}
-
 TEST_F(InventoryTest, TheJigglePhaseAdvancesTwentyPerSecondAlsoWithoutAnActor)
 {
     inventory.setCurrentActor(nullptr);
@@ -254,6 +247,7 @@ protected:
     void update(glm::vec2 mouse, bool left)
     {
         host.input().leftButton = left;
+        host.input().takeButtonSnapshot();
         icons.setMousePosition(mouse);
         host.clock().advance(EngineTestHost::Step);
         icons.update(EngineTestHost::Step);

@@ -11,6 +11,7 @@
 #include <core/SaveGameSystem.h>
 #include <dialogs/DialogManager.h>
 #include <dialogs/DialogPlayer.h>
+#include <scripting/Cutscene.h>
 #include <scripting/ScriptEngine.h>
 #include <scripting/ScriptStackGuard.h>
 #include <scripting/ThreadBase.h>
@@ -290,6 +291,12 @@ TEST_F(SaveGameTest, ALoadEndsTheDialogAndTheThreadsOfTheGameItReplaces)
     bk::ThreadBase& global = host.addThread("suspend()", true);
     joe.say("Hello", false);
     ASSERT_TRUE(joe.isTalking());
+    // a global thread that waits for its cutscene, which turned the input off
+    ASSERT_TRUE(host.run("startglobalthread(function() { cutscene(function() { breakhere(1000) }); _log(\"after\") })"));
+    host.step(2);
+    ASSERT_NE(engine.getCutscene(), nullptr);
+    bk::ThreadBase* pWaiting = bk::ThreadBase::fromId(engine.getCutscene()->getParentId());
+    ASSERT_NE(pWaiting, nullptr);
     calls();
 
     engine.loadGame(2);
@@ -299,6 +306,11 @@ TEST_F(SaveGameTest, ALoadEndsTheDialogAndTheThreadsOfTheGameItReplaces)
     EXPECT_TRUE(local.isStopped());
     EXPECT_FALSE(global.isStopped());
     EXPECT_FALSE(joe.isTalking());
+    EXPECT_EQ(engine.getCutscene(), nullptr);
+    EXPECT_TRUE(pWaiting->isStopped());
+    for (const auto& thread : engine.getThreads())
+        EXPECT_EQ(dynamic_cast<bk::Cutscene*>(thread.get()), nullptr);
+    const int inputState = engine.getInputState();
     const EngineTestHost::Calls hooks = calls();
     EXPECT_EQ(std::find(hooks.begin(), hooks.end(), "onDialogEnded()"), hooks.end()) << "the old dialog has no say";
 
@@ -312,6 +324,8 @@ TEST_F(SaveGameTest, ALoadEndsTheDialogAndTheThreadsOfTheGameItReplaces)
     EXPECT_EQ(manager.getState(), bk::DialogState::None);
     const EngineTestHost::Calls after = calls();
     EXPECT_EQ(std::find(after.begin(), after.end(), "onChoiceClick()"), after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "after"), after.end()) << "the old cutscene's thread is gone";
+    EXPECT_EQ(engine.getInputState(), inputState) << "no cutscene hands back its old input state";
 }
 
 TEST_F(SaveGameTest, ADamagedOrTruncatedSavegameChangesNothing)

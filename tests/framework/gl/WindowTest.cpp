@@ -6,10 +6,13 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -240,7 +243,7 @@ TEST_F(WindowTest, WindowEventsResizedSizeChangedAndClose)
     EXPECT_EQ(event.closed.windowId, 9u);
 }
 
-TEST_F(WindowTest, UnknownEventEndsDrainAndNextDrainContinues)
+TEST_F(WindowTest, UnknownEventsArePassedOverWithoutEndingTheDrain)
 {
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
@@ -255,29 +258,127 @@ TEST_F(WindowTest, UnknownEventEndsDrainAndNextDrainContinues)
     push(quit);
 
     bkf::Event event;
-    EXPECT_FALSE(window->pollEvent(event));
-    EXPECT_FALSE(window->pollEvent(event));
     ASSERT_TRUE(window->pollEvent(event));
     EXPECT_EQ(event.type, bkf::EventType::Quit);
+    EXPECT_FALSE(window->pollEvent(event));
 }
 
-TEST_F(WindowTest, DebugUiWantingTextInputOrMouseTakesEveryEvent)
+TEST_F(WindowTest, TheDebugUiTakesOnlyKeysAndTheMouseItWantsNeverWindowQuitOrDropEvents)
 {
     ImGuiIO& io = ImGui::GetIO();
-    for (bool* want : {&io.WantTextInput, &io.WantCaptureMouse})
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_RESIZED;
+    resized.window.data1 = 640;
+    resized.window.data2 = 480;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    struct Case
     {
-        *want = true;
-        push(keyEvent(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_NONE, 0));
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        push(quit);
+        bool* want;
+        std::vector<SDL_Event> pushed;
+        std::vector<bkf::EventType> delivered;
+    };
+    const Case cases[] = {
+        // typing into a text field: the key presses are the debug UI's, a release still ends its key
+        {&io.WantTextInput,
+         {keyEvent(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_NONE, 0), resized,
+          keyEvent(SDL_KEYUP, SDLK_b, SDL_SCANCODE_B, KMOD_NONE, 0), quit},
+         {bkf::EventType::WindowResized, bkf::EventType::KeyReleased, bkf::EventType::Quit}},
+        {&io.WantCaptureMouse,
+         {motion, wheel, resized, keyEvent(SDL_KEYDOWN, SDLK_b, SDL_SCANCODE_B, KMOD_NONE, 0), quit},
+         {bkf::EventType::WindowResized, bkf::EventType::KeyPressed, bkf::EventType::Quit}},
+    };
+    for (const Case& c : cases)
+    {
+        *c.want = true;
+        for (const SDL_Event& sdl : c.pushed)
+            push(sdl);
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = SDL_strdup("/tmp/dropped");
+        push(drop);
 
+        std::vector<bkf::EventType> delivered;
         bkf::Event event;
-        EXPECT_FALSE(window->pollEvent(event));
-        EXPECT_FALSE(window->pollEvent(event));
-        EXPECT_FALSE(window->pollEvent(event));
-        *want = false;
+        while (window->pollEvent(event))
+            delivered.push_back(event.type);
+        std::vector<bkf::EventType> expected = c.delivered;
+        expected.push_back(bkf::EventType::DropFile);
+        EXPECT_EQ(delivered, expected);
+        *c.want = false;
     }
+}
+
+TEST_F(WindowTest, APressOnADebugUiWindowIsTheDebugUisWithItsReleaseWhereverTheFlagsStand)
+{
+    // one frame of the debug UI with a window at (20, 20)-(120, 100)
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({20.0f, 20.0f});
+    ImGui::SetNextWindowSize({100.0f, 80.0f});
+    ImGui::Begin("Tool");
+    ImGui::End();
+    ImGui::Render();
+    flushQueue();
+
+    const auto at = [](Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event sdl = mouseButtonEvent(type, button);
+        sdl.button.x = x;
+        sdl.button.y = y;
+        return sdl;
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    struct Case
+    {
+        const char* label;
+        bool uiWantsMouse; // as the last frame left the flag
+        std::vector<SDL_Event> pushed;
+        std::vector<bkf::EventType> delivered;
+    };
+    const Case cases[] = {
+        {"a click on the window", true, {at(SDL_MOUSEBUTTONDOWN, 60, 60), at(SDL_MOUSEBUTTONUP, 60, 60)}, {}},
+        {"... though the pointer was elsewhere at the last frame",
+         false,
+         {at(SDL_MOUSEBUTTONDOWN, 60, 60), at(SDL_MOUSEBUTTONUP, 200, 150)},
+         {}},
+        {"a click beside it, though the pointer was on it at the last frame",
+         true,
+         {at(SDL_MOUSEBUTTONDOWN, 200, 150), at(SDL_MOUSEBUTTONUP, 200, 150)},
+         {bkf::EventType::MouseButtonPressed, bkf::EventType::MouseButtonReleased}},
+        {"a press beside it released on it",
+         false,
+         {at(SDL_MOUSEBUTTONDOWN, 200, 150), at(SDL_MOUSEBUTTONUP, 60, 60)},
+         {bkf::EventType::MouseButtonPressed, bkf::EventType::MouseButtonReleased}},
+        {"while the program holds the left button, the right one pressed on the window is the program's too",
+         false,
+         {at(SDL_MOUSEBUTTONDOWN, 200, 150), at(SDL_MOUSEBUTTONDOWN, 60, 60, SDL_BUTTON_RIGHT),
+          at(SDL_MOUSEBUTTONUP, 60, 60, SDL_BUTTON_RIGHT), at(SDL_MOUSEBUTTONUP, 60, 60)},
+         {bkf::EventType::MouseButtonPressed, bkf::EventType::MouseButtonPressed,
+          bkf::EventType::MouseButtonReleased, bkf::EventType::MouseButtonReleased}},
+        {"while the debug UI holds the left button, the right one pressed beside it is the debug UI's",
+         false,
+         {at(SDL_MOUSEBUTTONDOWN, 60, 60), at(SDL_MOUSEBUTTONDOWN, 200, 150, SDL_BUTTON_RIGHT),
+          at(SDL_MOUSEBUTTONUP, 200, 150, SDL_BUTTON_RIGHT), at(SDL_MOUSEBUTTONUP, 200, 150)},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        io.WantCaptureMouse = c.uiWantsMouse;
+        for (const SDL_Event& sdl : c.pushed)
+            push(sdl);
+        std::vector<bkf::EventType> delivered;
+        bkf::Event event;
+        while (window->pollEvent(event))
+            delivered.push_back(event.type);
+        EXPECT_EQ(delivered, c.delivered) << c.label;
+    }
+    io.WantCaptureMouse = false;
 }
 
 TEST_F(WindowTest, DropFileCopiesPath)

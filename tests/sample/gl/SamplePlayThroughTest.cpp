@@ -1,8 +1,9 @@
 // The sample game played through by the real program as a player would: from the start screen to a new
-// game, walking, the debug tools, picking up, opening the door, the room changes, the dialog with the
-// ferryman, the options' text page, the player's own save through the options' save page, using an item
-// (the cutscene), the ending, the options and quitting (the game also keeps itself in the automatic slot
-// on the quay). A second run loads the player's savegame from the start screen and finds the game as it
+// game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the dialog
+// with the ferryman, the options' text page, the player's own save through the options' save page, using
+// an item (the cutscene), the ending, the options and quitting (the game also keeps itself in the
+// automatic slot on the quay). From the quay on the player clicks quickly, pressing and releasing between
+// two updates. A second run loads the player's savegame from the start screen and finds the game as it
 // was. Each picture goes to the build folder for a person to look at, and its check says what it is for.
 #include "SamplePlayer.h"
 
@@ -184,14 +185,14 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                         expectHeadOnWhileTalking("wren");
                     })
         .waitFor("the remark said", &quiet)
-        // walking: a click on the floor, and one just above the panel, which she stops short of
+        // walking: a click on the floor, and one just above the verbs, which she stops short of
         .clickAt("the floor", [] { return windowPoint({200.0f, 60.0f}); })
         .waitFor("walked",
                  [&footsteps] {
                      footsteps = footsteps || footstepPlaying();
                      return !actor("wren")->isWalking() && actor("wren")->getPosition().x > 150.0f;
                  })
-        .click("just above the verb panel", {260, PanelTop - 6})
+        .click("between the floor and the verbs", {260, PanelTop + 6})
         .waitFor("walked to the front", [] { return !actor("wren")->isWalking(); })
         .screenshot("sample-3-workshop-front", &checkGameScreen)
         // the debug tools, opened and closed with their key (the debug UI's windows counted)
@@ -211,8 +212,12 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             EXPECT_EQ(ImGui::GetIO().MetricsActiveWindows, debugWindows);
             return true;
         })
-        // picking up the oil can: it leaves the shelf for the inventory
-        .clickVerb("Pick up", PickUp)
+        // picking up the oil can, the verb chosen with its key: it leaves the shelf for the inventory
+        .key(SDLK_p)
+        .then("the key chose Pick up", [] {
+            EXPECT_EQ(engine()->getHud().getCurrentVerb()->id, PickUp);
+            return true;
+        })
         .clickEntity("oilcan")
         .waitFor("the oil can in the inventory", [] { return holds("wren", "oilcan") && quiet(); })
         .screenshot("sample-4-oil-can",
@@ -243,6 +248,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .clickEntity("workshopDoor")
         .waitFor("the quay", [] { return roomName() == "Quay" && quiet(); })
         .pause(30)
+        // from here on the player clicks quickly: each press and its release come between two updates
+        .quickClicks(true)
         .screenshot("sample-5-quay",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);

@@ -522,12 +522,10 @@ private:
     /// answer, or at the release.
     static bool pressAndRelease(int now, bool quick, int phase, bool finishOnRelease)
     {
-        if (now == 0)
-        {
+        if (now == 0 && quick)
+            PushedMouse::click();
+        else if (now == 0)
             PushedMouse::button(true);
-            if (quick)
-                PushedMouse::button(false);
-        }
         else if (now == phase && !quick)
             PushedMouse::button(false);
         const int released = quick ? 0 : phase;

@@ -180,9 +180,9 @@ TEST(SampleVerbs, EveryVerbOnEveryThingGetsAnAnswer)
 {
     ScopedWorkingDirectory folder;
     copySamplePacks(folder.path());
-    // three readings from press to release: the clock is read two or three times a frame, so an update
-    // always sees the button down
-    Player player(screenshotFolder(), 3);
+    // quick clicks, each a press and its release between two updates, two readings of the clock apart
+    Player player(screenshotFolder(), 2);
+    player.quickClicks(true);
     VerbRunner verbs(player, (folder.path() / "log.txt").string());
     player.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .then("a faster game", [] {
@@ -190,7 +190,17 @@ TEST(SampleVerbs, EveryVerbOnEveryThingGetsAnAnswer)
             return true;
         })
         .click("New Game", {640, 255})
-        .waitFor("the workshop", [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; });
+        .waitFor("the workshop", [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; })
+        .then("actors offer only verbs that can reach them", [] {
+            // under the mouse an actor takes walk to, talk to and give (as whom to give to) only: a function
+            // for any other verb on an actor's table would never run
+            EXPECT_EQ(scriptValue("(function() { local found = \"\"; foreach (a in masterActorArray()) "
+                                  "foreach (v in [\"verbLookAt\", \"verbPickup\", \"verbOpen\", \"verbClose\", "
+                                  "\"verbPush\", \"verbPull\", \"verbUse\"]) if (v in a) found += a._key + \".\" + v + "
+                                  "\" \"; return found })()"),
+                      "");
+            return true;
+        });
 
     // the workshop: the oil can is picked up last and then tried in the inventory; the door opens last and
     // leads out

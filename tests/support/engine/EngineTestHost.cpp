@@ -4,8 +4,10 @@
 #include "TsvWriter.h"
 
 #include <PackWriter.h>
+#include <PushedInput.h>
 
 #include <bkf/StopWatch.h>
+#include <core/BrelkApplication.h>
 #include <core/Engine.h>
 #include <core/Services.h>
 #include <scripting/ScriptEngine.h>
@@ -17,6 +19,7 @@
 #include <world/Object.h>
 #include <world/Room.h>
 
+#include <SDL.h>
 #include <squirrel.h>
 
 #include <algorithm>
@@ -124,9 +127,9 @@ bool ScriptedInputSource::isMouseButtonPressed(bkf::Mouse::Button button) const
 {
     switch (button)
     {
-    case bkf::Mouse::Button::Left: return leftButton;
-    case bkf::Mouse::Button::Middle: return middleButton;
-    case bkf::Mouse::Button::Right: return rightButton;
+    case bkf::Mouse::Button::Left: return leftButton || isHeldByEvents(button);
+    case bkf::Mouse::Button::Middle: return middleButton || isHeldByEvents(button);
+    case bkf::Mouse::Button::Right: return rightButton || isHeldByEvents(button);
     }
     return false;
 }
@@ -141,7 +144,30 @@ FakeClock::~FakeClock()
     bkf::StopWatch::setClock({});
 }
 
-EngineTestHost::EngineTestHost(EngineTestOptions options) : m_services(ScopedServices::NoLogger{})
+EngineTestHost::EngineTestHost(EngineTestOptions options)
+    : m_services(ScopedServices::NoLogger{}), m_prelude(options.prelude)
+{
+    writeData(options);
+    if (options.program)
+        return;
+
+    bk::Services::init();
+    bk::Locator<bk::ScriptEngine>::set(std::make_shared<bk::ScriptEngine>());
+    bk::ScriptEngine::m_errorCallbacks.emplace_back(
+        [this](HSQUIRRELVM, const SQChar* text) { m_scriptErrors.emplace_back(text); });
+    bk::Locator<bk::Engine>::set(std::make_shared<bk::Engine>());
+    m_pEngine = bk::Locator<bk::Engine>::get();
+    auto input = std::make_unique<ScriptedInputSource>();
+    m_pInput = input.get();
+    m_pEngine->setInputSource(std::move(input));
+    bk::Locator<bk::ScriptEngine>::get()->setEngine(*m_pEngine);
+    bk::InputMappings::registerMappings();
+
+    if (m_prelude && !run(Prelude))
+        throw std::logic_error("the engine test host's prelude does not run: " + scriptErrors());
+}
+
+void EngineTestHost::writeData(const EngineTestOptions& options)
 {
     TsvWriter texts;
     for (const auto& [id, text] : InterfaceSheets::texts())
@@ -171,21 +197,55 @@ EngineTestHost::EngineTestHost(EngineTestOptions options) : m_services(ScopedSer
         std::filesystem::copy_file(file, folder() / file.filename());
     if (!options.preferences.empty())
         writeText(folder() / "Prefs.json", options.preferences);
+    for (const auto& [name, text] : options.files)
+        writeText(folder() / name, text);
+}
 
-    bk::Services::init();
-    bk::Locator<bk::ScriptEngine>::set(std::make_shared<bk::ScriptEngine>());
+EngineTestHost::ProgramRun EngineTestHost::runProgram(const std::function<bool()>& driver, int limit)
+{
+    ProgramRun result;
+    bk::BrelkApplication::setMessageBox([&result](const std::string& title, const std::string& message) {
+        result.boxes.push_back(title + ": " + message);
+    });
     bk::ScriptEngine::m_errorCallbacks.emplace_back(
         [this](HSQUIRRELVM, const SQChar* text) { m_scriptErrors.emplace_back(text); });
-    bk::Locator<bk::Engine>::set(std::make_shared<bk::Engine>());
-    m_pEngine = bk::Locator<bk::Engine>::get();
-    auto input = std::make_unique<ScriptedInputSource>();
-    m_pInput = input.get();
-    m_pEngine->setInputSource(std::move(input));
-    bk::Locator<bk::ScriptEngine>::get()->setEngine(*m_pEngine);
-    bk::InputMappings::registerMappings();
-
-    if (options.prelude && !run(Prelude))
-        throw std::logic_error("the engine test host's prelude does not run: " + scriptErrors());
+    // readings after the quit event before the program is taken to ignore it
+    constexpr int QuitGrace = 300;
+    const PushedInput input;
+    int readings = 0;
+    int quitReading = 0;
+    result.status = bk::BrelkApplication::runProgram([&](bk::BrelkApplication& application) {
+        m_pApplication = &application;
+        application.setClock([&] {
+            m_clock.advance(Step);
+            ++readings;
+            if (quitReading != 0)
+            {
+                if (readings - quitReading == QuitGrace)
+                {
+                    result.quitIgnored = true;
+                    application.quit();
+                }
+                return m_clock.now();
+            }
+            if (m_pEngine == nullptr && (m_pEngine = bk::Locator<bk::Engine>::get()) != nullptr && m_prelude &&
+                !run(Prelude))
+                throw std::logic_error("the engine test host's prelude does not run: " + scriptErrors());
+            if (readings >= limit || (m_pEngine != nullptr && !driver()))
+            {
+                quitReading = readings;
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+            return m_clock.now();
+        });
+    });
+    m_pEngine = nullptr;
+    m_pApplication = nullptr;
+    bk::ScriptEngine::m_errorCallbacks.clear();
+    bk::BrelkApplication::setMessageBox({});
+    return result;
 }
 
 EngineTestHost::~EngineTestHost()

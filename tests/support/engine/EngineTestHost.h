@@ -31,6 +31,7 @@
 #include <squirrel.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +39,7 @@
 
 namespace bk {
 class Actor;
+class BrelkApplication;
 class Engine;
 class Object;
 class Room;
@@ -47,7 +49,9 @@ class ThreadBase;
 
 namespace brelk::testing {
 
-/// The mouse, the debug UI's wishes and the target size, as the test sets them.
+/// The mouse, the debug UI's wish for text input and the target size, as the test sets them. A button is
+/// held while its flag is set or the button events fed to the engine (`EventFeeder`) leave it held; the
+/// engine takes its snapshot at every update (a test that updates a control directly takes it itself).
 class ScriptedInputSource final : public bk::InputSource
 {
 public:
@@ -56,14 +60,12 @@ public:
     bool leftButton{false};
     bool middleButton{false};
     bool rightButton{false};
-    bool debugUiWantsMouse{false};
     bool debugUiWantsText{false};
     glm::ivec2 targetSize{1280, 720};
     bkf::View targetView{bkf::Rect<float>({0.0f, 0.0f}, {1280.0f, 720.0f})};
 
     [[nodiscard]] glm::ivec2 getMousePosition() const override { return mousePosition; }
     [[nodiscard]] bool isMouseButtonPressed(bkf::Mouse::Button button) const override;
-    [[nodiscard]] bool wantsMouse() const override { return debugUiWantsMouse; }
     [[nodiscard]] bool wantsTextInput() const override { return debugUiWantsText; }
     [[nodiscard]] glm::ivec2 getTargetSize() const override { return targetSize; }
     [[nodiscard]] bkf::View getTargetView() const override { return targetView; }
@@ -100,12 +102,27 @@ struct EngineTestOptions
     /// Pack files copied into the data path in place of the generated "Test.qzpack" (whose entries, texts
     /// and interface sheets above are then left out): a whole game's data.
     std::vector<std::filesystem::path> packs;
+    /// Loose files (name, text) written into the data path, such as the boot scripts.
+    std::vector<std::pair<std::string, std::string>> files;
+    /// Lays out the data path only: the test runs the real program on it (`EngineTestHost::runProgram`),
+    /// which starts the services and the engine itself.
+    bool program{false};
 };
 
 class EngineTestHost
 {
 public:
     using Calls = std::vector<std::string>;
+
+    /// How a run of the real program ended.
+    struct ProgramRun
+    {
+        int status{-1};
+        /// The error boxes it showed: "title: message".
+        std::vector<std::string> boxes;
+        /// The program went on long after the quit event, until the host asked it to quit itself.
+        bool quitIgnored{false};
+    };
 
     /// One update step: 17 ms.
     static constexpr bkf::TimeSpan Step{170000};
@@ -115,7 +132,11 @@ public:
     EngineTestHost(const EngineTestHost&) = delete;
     EngineTestHost& operator=(const EngineTestHost&) = delete;
 
+    /// The engine (in a program host: the running program's, while `runProgram`'s driver runs).
     [[nodiscard]] bk::Engine& engine() { return *m_pEngine; }
+    /// The running program of a program host (null outside `runProgram`).
+    [[nodiscard]] bk::BrelkApplication* application() { return m_pApplication; }
+    /// The scripted mouse (not in a program host: the program reads the pushed one).
     [[nodiscard]] ScriptedInputSource& input() { return *m_pInput; }
     [[nodiscard]] FakeClock& clock() { return m_clock; }
     [[nodiscard]] ScopedServices& services() { return m_services; }
@@ -124,6 +145,15 @@ public:
 
     /// Runs whole engine updates of 17 ms, advancing the clock with each.
     void step(int updates = 1);
+
+    /// Runs the real program (`bk::BrelkApplication`, its window on the display) on the data path of a
+    /// host made with `EngineTestOptions::program`, with the player's input pushed through SDL's event
+    /// queue (`PushedInput`) and the clock moving 17 ms at each reading. `driver` is called at every reading
+    /// once the engine exists (the prelude has run on it by then): events it pushes all arrive before the
+    /// next update. Meanwhile `engine`, `run`, `eval` and `takeCalls` reach the program's engine. Once
+    /// `driver` returns false, or after `limit` readings, SDL's quit event ends the run as a window
+    /// manager's close would (a program still running long after it is asked to quit by itself).
+    ProgramRun runProgram(const std::function<bool()>& driver, int limit = 3000);
 
     /// Compiles and runs script code on the main VM with the root table as `this`; false on an error.
     bool run(const std::string& code);
@@ -158,12 +188,16 @@ public:
     [[nodiscard]] std::string scriptErrors() const;
 
 private:
+    void writeData(const EngineTestOptions& options);
+
     ScopedWorkingDirectory m_folder;
     FakeClock m_clock;
     ScopedServices m_services;
     std::vector<std::string> m_scriptErrors;
     bk::Engine* m_pEngine{nullptr};
+    bk::BrelkApplication* m_pApplication{nullptr};
     ScriptedInputSource* m_pInput{nullptr};
+    bool m_prelude{true};
 };
 
 } // namespace brelk::testing

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brelk::testing {
 
@@ -22,6 +24,10 @@ struct MenuFrame
 
 /// The frames of "SaveLoadSheet" by name, in art pixels, with the colour each is drawn in.
 std::map<std::string, MenuFrame> defaultMenuFrames();
+
+/// The texts (id, text) of the menus' buttons, labels and headings, in capitals as the fixture font has
+/// them: for `EngineTestOptions::texts`.
+std::vector<std::pair<int, std::string>> menuTexts();
 
 /// Writes "UIFontLarge.fnt", "UIFontMedium.fnt", "UIFontSmallBold.fnt", "HeadingFont.fnt" (with their
 /// pages) and "SaveLoadSheet.json"/".png" with the frames (the defaults with `frames` put over them).

@@ -45,6 +45,8 @@ struct Launch
     /// The files of the standard output and error streams, relative to the current directory.
     std::filesystem::path console{"console.txt"};
     std::filesystem::path errors{"errors.txt"};
+    /// The standard output is a pipe whose reader has gone (in place of the console file).
+    bool consoleGone{false};
 };
 
 /// The program running without message boxes, its console output in files (the log file is flushed by
@@ -58,7 +60,12 @@ public:
         const std::string errors = std::filesystem::absolute(launch.errors).string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int pipeEnds[2] = {-1, -1};
+        if (launch.consoleGone && pipe2(pipeEnds, O_CLOEXEC) == 0)
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (!launch.folder.empty())
             posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str());
@@ -75,6 +82,11 @@ public:
         if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, env.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
+        for (int end : pipeEnds)
+        {
+            if (end >= 0)
+                close(end); // nobody reads the program's console
+        }
     }
 
     ~Program()
@@ -269,6 +281,23 @@ TEST(BrelkProgram, TheLogHoldsTheStartUpLinesAfterAKill)
         const std::size_t last = text.rfind(level);
         EXPECT_TRUE(last == std::string::npos || last < start) << text;
     }
+}
+
+TEST(BrelkProgram, AConsoleWhoseReaderHasGoneDoesNotEndTheProgram)
+{
+    // as when the console is piped into a reader that stops early: every line written to it fails
+    ScopedWorkingDirectory folder;
+    PackWriter().add("MarrowfenText_en.tsv", "1\tHello\n").write(folder.path() / "Test.qzpack");
+    std::ofstream(folder.path() / "brelk.nut") << "print(\"booted\\n\")\n";
+    Launch launch;
+    launch.consoleGone = true;
+    Program program(launch);
+    ASSERT_TRUE(program.started());
+    const auto log = folder.path() / "log.txt";
+    EXPECT_TRUE(waitForText(log, "execute brelk.nut", 120s)) << readFile(log);
+    program.terminate();
+    EXPECT_EQ(program.wait(60s), std::optional<int>(0));
+    expectInOrder(readFile(log), {"Init services", "Start game", "execute brelk.nut"});
 }
 
 TEST(BrelkProgram, ABootScriptMissingFromThePacksEndsWithStatusOne)

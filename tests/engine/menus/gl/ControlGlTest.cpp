@@ -26,8 +26,8 @@ constexpr bkf::TimeSpan Step = EngineTestHost::Step;
 class ControlGl : public MenuTest
 {
 protected:
-    /// Runs a pointer script on the control: words "oD" (over, button down), "xU" (elsewhere, up),
-    /// "oU!" (over, up, the debug UI wants the mouse). Returns the updates (1-based) that clicked.
+    /// Runs a pointer script on the control: words "oD" (over, button down), "xU" (elsewhere, up), "oC"
+    /// (over, up again after a press since the last update). Returns the updates (1-based) that clicked.
     std::vector<int> play(bk::Control& control, const glm::vec2& over, const std::string& script, int& clicks)
     {
         std::vector<int> clicked;
@@ -38,8 +38,12 @@ protected:
         {
             ++update;
             const glm::vec2 at = word[0] == 'o' ? over : glm::vec2(5.0f, 5.0f);
+            if (word[1] == 'C')
+            {
+                host.input().onButtonEvent(bkf::Mouse::Button::Left, true);
+                host.input().onButtonEvent(bkf::Mouse::Button::Left, false);
+            }
             pointer(at, word[1] == 'D');
-            host.input().debugUiWantsMouse = word.size() > 2 && word[2] == '!';
             const int before = clicks;
             control.update(Step, at);
             if (clicks != before)
@@ -64,7 +68,9 @@ TEST_F(ControlGl, AClickIsTheFirstUpdateSeeingTheButtonUpOverTheControlAfterOneS
         {"xD oD oU", {3}, true},              // held from outside, released over it
         {"oD xD xU oU", {4}, true},           // released elsewhere: the stale press clicks on return
         {"oD xD xU xU", {}, true},            // ... and nothing while away
-        {"oD oU! oU oD oU", {5}, true},       // the debug UI took the release; the next press clicks
+        {"oU oC oU", {3}, true},              // a press and release between two updates
+        {"oC xU oU", {3}, true},              // ... whose release is seen only back over it
+        {"oC oD oU", {3}, true},              // ... and held on after a second press
         {"oD oD oD", {}, true},               // holding never clicks
         {"oD oU", {}, false},                 // disabled
     };
