@@ -39,8 +39,11 @@ if [ "${BRELK_SANITIZE:-1}" != "0" ]; then
     echo "== sanitizer build (ASan + UBSan; no clang, so no fuzz targets), tests without a display"
     fuzz=OFF
   fi
+  # The display tests do not run in this pass, so they are not built for it; each test program runs
+  # all its cases in one process (tests/RunAllCases.sh).
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELK_SANITIZE=ON \
-    -DBRELK_BUILD_BENCH=OFF -DBRELK_BUILD_FUZZ="$fuzz" -DBRELK_FUZZ_SECONDS="${BRELK_FUZZ_SECONDS:-20}"
+    -DBRELK_BUILD_BENCH=OFF -DBRELK_BUILD_GL_TESTS=OFF -DBRELK_BUILD_FUZZ="$fuzz" \
+    -DBRELK_FUZZ_SECONDS="${BRELK_FUZZ_SECONDS:-20}"
   cmake --build build-asan -j "$JOBS"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$JOBS" -LE gl

@@ -1,5 +1,7 @@
 #include "core/InputSource.h"
 
+#include <algorithm>
+
 namespace bk {
 
 namespace {
@@ -20,16 +22,26 @@ void InputSource::onButtonEvent(bkf::Mouse::Button button, bool pressed)
         return;
     const auto at = static_cast<std::size_t>(index);
     m_heldByEvents[at] = pressed;
-    if (pressed)
-        m_pressedSinceSnapshot[at] = true;
+    QueuedEvents& queued = m_queued[at];
+    if (queued.count < QueuedEventCount)
+        queued.events[queued.count++] = pressed;
 }
 
 void InputSource::takeButtonSnapshot()
 {
     for (std::size_t at = 0; at < ButtonCount; ++at)
     {
-        m_down[at] = m_pressedSinceSnapshot[at] || isMouseButtonPressed(static_cast<bkf::Mouse::Button>(at));
-        m_pressedSinceSnapshot[at] = false;
+        // The oldest queued event that changes the button is this update's; the rest wait for the next
+        // updates. With none, the button is as it is held now.
+        QueuedEvents& queued = m_queued[at];
+        std::size_t taken = 0;
+        bool changed = false;
+        while (taken < queued.count && !changed)
+            changed = queued.events[taken++] != m_down[at];
+        std::copy(queued.events.begin() + static_cast<std::ptrdiff_t>(taken),
+                  queued.events.begin() + static_cast<std::ptrdiff_t>(queued.count), queued.events.begin());
+        queued.count -= taken;
+        m_down[at] = changed ? !m_down[at] : isMouseButtonPressed(static_cast<bkf::Mouse::Button>(at));
     }
 }
 

@@ -16,12 +16,17 @@ namespace bk {
 /// The buttons every reader sees come from one snapshot per update, fed by the button events that
 /// reached the program (the window keeps those the debug UI takes): a button is down in an update when
 /// it is held then or was pressed since the previous update. A press and its release that both arrive
-/// between two updates are therefore down for one update and up in the next: one click.
+/// between two updates are therefore down for one update and up in the next: one click. A button
+/// changes at most once per update, so several clicks that arrive between two updates, or in the gaps
+/// of consecutive updates, are each down for one update and up in the next.
 class InputSource
 {
 public:
     /// Left, middle and right.
     static constexpr std::size_t ButtonCount = 3;
+    /// Presses and releases of one button kept for the updates to come; more are dropped, and the
+    /// button then follows its held state.
+    static constexpr std::size_t QueuedEventCount = 8;
 
     virtual ~InputSource() = default;
 
@@ -48,8 +53,15 @@ protected:
     [[nodiscard]] bool isHeldByEvents(bkf::Mouse::Button button) const;
 
 private:
+    /// The presses (true) and releases (false) of one button not yet shown to an update, oldest first.
+    struct QueuedEvents
+    {
+        std::array<bool, QueuedEventCount> events{};
+        std::size_t count{0};
+    };
+
     std::array<bool, ButtonCount> m_heldByEvents{};
-    std::array<bool, ButtonCount> m_pressedSinceSnapshot{};
+    std::array<QueuedEvents, ButtonCount> m_queued{};
     std::array<bool, ButtonCount> m_down{};
 };
 

@@ -376,6 +376,38 @@ TEST_F(EngineInputTest, APressAndItsReleaseBetweenTwoUpdatesAreOneClick)
     }
 }
 
+TEST_F(EngineInputTest, QuickClicksInOneGapOrInTheGapsOfConsecutiveUpdatesAreEachAClick)
+{
+    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    bk::ScriptEngine::set(&door, "defaultVerb", 5);
+    moveTo(150, 150);
+    struct Case
+    {
+        int clicks;
+        bool updateBetween; // each click in the gap before its own update
+        const char* label;
+    };
+    const Case cases[] = {
+        {2, false, "two clicks between two updates"},
+        {3, false, "three clicks between two updates"},
+        {2, true, "two clicks in the gaps of consecutive updates"},
+    };
+    for (const Case& c : cases)
+    {
+        for (int click = 0; click < c.clicks; ++click)
+        {
+            feeder.mouseDown(bkf::Mouse::Button::Right, 150, 150);
+            feeder.mouseUp(bkf::Mouse::Button::Right, 150, 150);
+            if (c.updateBetween)
+                host.step();
+        }
+        host.step(2 * c.clicks + 1);
+        EXPECT_EQ(host.takeCalls(), Calls(static_cast<std::size_t>(c.clicks), "onObjectClick(Door)")) << c.label;
+        EXPECT_EQ(executed->size(), static_cast<std::size_t>(c.clicks)) << c.label;
+        executed->clear();
+    }
+}
+
 TEST_F(EngineInputTest, OverTheOpenActorIconsTheClickStepStops)
 {
     ASSERT_TRUE(host.run("Hall.clickedAt <- function(x, y) { _log(\"clickedAt\"); return false }; "

@@ -70,7 +70,7 @@ TEST_F(ControlGl, AClickIsTheFirstUpdateSeeingTheButtonUpOverTheControlAfterOneS
         {"oD xD xU xU", {}, true},            // ... and nothing while away
         {"oU oC oU", {3}, true},              // a press and release between two updates
         {"oC xU oU", {3}, true},              // ... whose release is seen only back over it
-        {"oC oD oU", {3}, true},              // ... and held on after a second press
+        {"oC oD oU", {2}, true},              // ... then held again: the quick click is a click first
         {"oD oD oD", {}, true},               // holding never clicks
         {"oD oU", {}, false},                 // disabled
     };
