@@ -252,9 +252,9 @@ const ScriptCase kScripts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CompiledScripts, ::testing::ValuesIn(kScripts),
-                         [](const ::testing::TestParamInfo<ScriptCase> &info) {
+                         [](const ::testing::TestParamInfo<ScriptCase> &testInfo) {
                              std::string name;
-                             for (const char *p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+                             for (const char *p = testInfo.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
                              return name;
                          });
 
