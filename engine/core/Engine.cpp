@@ -29,12 +29,6 @@ namespace bk {
 
 namespace {
 
-/// The text table of a language.
-std::string textTableName(const std::string& language)
-{
-    return "MarrowfenText_" + language + ".tsv";
-}
-
 /// A language becomes part of a file name: letters, digits, '_' and '-' only.
 bool isValidLanguage(const std::string& language)
 {
@@ -57,10 +51,9 @@ bool Engine::Impl::loadLanguage(const std::string& language)
     auto* pTextDatabase = Locator<TextDatabase>::get();
     if (pTextDatabase == nullptr)
         return false;
-    const std::string name = textTableName(language);
-    if (pTextDatabase->load(name))
+    if (pTextDatabase->loadLanguage(language))
         return true;
-    logError("Cannot load the text table '{}'", name);
+    logError("Cannot load the text table '{}'", TextDatabase::tableName(language));
     return false;
 }
 
@@ -117,7 +110,6 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
         language = english;
         (void)Impl::loadLanguage(language);
     }
-    impl.hud.setLanguage(language);
 
     const std::weak_ptr<Impl*> alive = impl.pAlive;
     impl.optionsDialog.setSaveEnabled(true);
@@ -142,12 +134,8 @@ Engine::Engine() : m_pImpl(std::make_unique<Impl>(*this))
             return;
         Impl& self = **pImpl;
         if (name == PreferenceNames::Language)
-        {
-            const std::string newLanguage =
-                self.preferences.getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language);
-            self.hud.setLanguage(newLanguage);
-            self.onLanguageChange(newLanguage);
-        }
+            self.onLanguageChange(
+                self.preferences.getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language));
         else if (name == PreferenceNames::Fullscreen)
             self.setFullscreen(self.preferences.getUserPreference(PreferenceNames::Fullscreen, true));
     });

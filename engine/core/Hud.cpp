@@ -6,6 +6,7 @@
 #include "services/Logger.h"
 #include "services/PreferenceNames.h"
 #include "services/Preferences.h"
+#include "services/Util.h"
 #include "world/Entity.h"
 #include "world/ResourceManager.h"
 #include "world/SpriteSheet.h"
@@ -53,14 +54,6 @@ bool readRetroVerbs()
 {
     const auto* pPreferences = Locator<Preferences>::get();
     return pPreferences != nullptr && pPreferences->getUserPreference(PreferenceNames::RetroVerbs, false);
-}
-
-std::string readLanguage()
-{
-    const auto* pPreferences = Locator<Preferences>::get();
-    return pPreferences != nullptr
-               ? pPreferences->getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language)
-               : std::string(PreferenceDefaultValues::Language);
 }
 
 bkf::Color withAlpha(const bkf::Color& color, float alpha)
@@ -199,7 +192,7 @@ bool Hud::update(const bkf::TimeSpan& elapsed)
 std::string Hud::getVerbName(const Verb& verb)
 {
     std::string name;
-    appendVerbName(name, verb, readRetroVerbs(), readLanguage());
+    appendVerbName(name, verb, readRetroVerbs(), getShownLanguage());
     return name;
 }
 
@@ -302,7 +295,7 @@ void Hud::draw(bkf::RenderTarget& target, bkf::RenderStates) const
             states.shader = &m_verbShader;
         }
         const bool retroVerbs = readRetroVerbs();
-        const std::string& language = m_language;
+        const std::string language = getShownLanguage();
         for (std::size_t i = 1; i < slot.size(); ++i)
         {
             const Verb& verb = slot[i];

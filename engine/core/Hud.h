@@ -72,14 +72,12 @@ public:
     void setHoveredEntity(Entity* pEntity) { m_pHoveredEntity = pEntity; }
     void setVisible(bool visible) { m_visible = visible; }
     [[nodiscard]] bool getVisible() const { return m_visible; }
-    /// The language of the verb pictures drawn: the "language" preference, which the engine passes on
-    /// at its start and at every change (drawing reads no preference text).
-    void setLanguage(const std::string& language) { m_language = language; }
 
     [[nodiscard]] Inventory& getInventory() { return m_inventory; }
     [[nodiscard]] const Inventory& getInventory() const { return m_inventory; }
 
-    /// The verb's sprite name: its image, "_retro" with retro verbs, "_" and the language.
+    /// The verb's sprite name: its image, "_retro" with retro verbs, "_" and the language the game is
+    /// shown in (that of the texts).
     [[nodiscard]] static std::string getVerbName(const Verb& verb);
     /// The centre of the button showing the verb with that id, in the 1280 x 720 screen with y
     /// upward; (0, 720) when the current slot has no such verb or its frame is missing.
@@ -114,7 +112,6 @@ private:
     /// The sprite name being looked up (kept to draw without allocating).
     mutable std::string m_frameName;
     /// The language whose verb pictures are drawn (the engine passes the preference on).
-    std::string m_language{"en"};
 };
 
 } // namespace bk

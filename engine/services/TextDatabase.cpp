@@ -83,6 +83,19 @@ bool TextDatabase::load(const std::string& name)
     return true;
 }
 
+std::string TextDatabase::tableName(const std::string& language)
+{
+    return "MarrowfenText_" + language + ".tsv";
+}
+
+bool TextDatabase::loadLanguage(const std::string& language)
+{
+    if (!load(tableName(language)))
+        return false;
+    m_language = language;
+    return true;
+}
+
 void TextDatabase::read(const std::vector<char>& bytes, const std::string& name)
 {
     std::map<int, std::wstring> texts;

@@ -26,6 +26,12 @@ public:
     /// the old one. A missing file logs a warning and keeps the old table (false); a line that is not
     /// UTF-8 is skipped with a warning; a trailing carriage return is dropped from each line.
     bool load(const std::string& name);
+    /// The table file of a language: "MarrowfenText_" + language + ".tsv".
+    [[nodiscard]] static std::string tableName(const std::string& language);
+    /// Loads the table of a language as `load` does; once it is in place, the texts are in that language.
+    bool loadLanguage(const std::string& language);
+    /// The language of the table in place; empty until a table was loaded by its language.
+    [[nodiscard]] const std::string& getLanguage() const { return m_language; }
     /// Puts the table read from a text table's bytes in place of the old one; `name` names it in warnings.
     void read(const std::vector<char>& bytes, const std::string& name);
 
@@ -38,6 +44,7 @@ public:
 
 private:
     std::map<int, std::wstring> m_texts;
+    std::string m_language;
 };
 
 } // namespace bk

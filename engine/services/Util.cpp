@@ -3,6 +3,7 @@
 #include "services/Locator.h"
 #include "services/PreferenceNames.h"
 #include "services/Preferences.h"
+#include "services/TextDatabase.h"
 
 #include <bkf/StringHelper.h>
 
@@ -117,11 +118,18 @@ bool endsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+std::string getShownLanguage()
+{
+    if (const auto* pTexts = Locator<TextDatabase>::get(); pTexts != nullptr && !pTexts->getLanguage().empty())
+        return pTexts->getLanguage();
+    if (const auto* pPreferences = Locator<Preferences>::get())
+        return pPreferences->getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language);
+    return PreferenceDefaultValues::Language;
+}
+
 void checkLanguage(std::string& path)
 {
-    std::string language = PreferenceDefaultValues::Language;
-    if (const auto* preferences = Locator<Preferences>::get())
-        language = preferences->getUserPreference(PreferenceNames::Language, PreferenceDefaultValues::Language);
+    const std::string language = getShownLanguage();
     if (endsWith(path, "_en"))
     {
         path.replace(path.size() - 3, 3, "_" + language);

@@ -34,8 +34,13 @@ void removeFirstParenthesis(std::wstring& text);
 [[nodiscard]] bool startsWith(const std::string& text, const std::string& prefix);
 [[nodiscard]] bool endsWith(const std::string& text, const std::string& suffix);
 
-/// Puts the language preference in place of "_en" at the end of a name or before a three-letter
-/// extension: "Credits_en.png" -> "Credits_fr.png".
+/// The language the game is shown in: that of the text table in place, else the language preference. A
+/// preference whose table could not be loaded leaves the texts, and with them every localised picture, in
+/// the language they were in.
+[[nodiscard]] std::string getShownLanguage();
+
+/// Puts the shown language in place of "_en" at the end of a name or before a three-letter extension:
+/// "Credits_en.png" -> "Credits_fr.png".
 void checkLanguage(std::string& path);
 
 /// Reads one line: bytes up to a NUL, a line feed or the end of the data (the terminator is not kept, a

@@ -13,6 +13,7 @@
 #include <services/Input.h>
 #include <services/Locator.h>
 #include <services/Preferences.h>
+#include <services/Util.h>
 #include <world/Actor.h>
 
 #include <gtest/gtest.h>
@@ -518,6 +519,14 @@ TEST(EngineMouse, HoldingTheLeftButtonPastHalfASecondMakesTheActorRun)
     EXPECT_EQ(host.takeCalls(), (Calls{"run false"}));
 }
 
+/// The names of a localised picture and of a verb's picture as the game shows them now.
+std::vector<std::string> shownPictureNames()
+{
+    std::string picture = "HelpScreen_03_en";
+    bk::checkLanguage(picture);
+    return {picture, bk::Hud::getVerbName(bk::Verb{1, "walkto", "", "", ""})};
+}
+
 TEST(EngineLanguage, AMissingOrUnusableTableKeepsTheTextsAndStillTellsTheScripts)
 {
     EngineTestOptions options;
@@ -529,13 +538,18 @@ TEST(EngineLanguage, AMissingOrUnusableTableKeepsTheTextsAndStillTellsTheScripts
     EXPECT_EQ(bk::Engine::getText(1), L"one");
 
     auto& preferences = *bk::Locator<bk::Preferences>::get();
+    EXPECT_EQ(shownPictureNames(), (std::vector<std::string>{"HelpScreen_03_en", "walkto_en"}));
     preferences.setUserPreference("language", "de");
     EXPECT_EQ(bk::Engine::getText(1), L"eins");
+    EXPECT_EQ(shownPictureNames(), (std::vector<std::string>{"HelpScreen_03_de", "walkto_de"}));
+    // the pictures stay in the language of the texts, or the verbs would vanish
     preferences.setUserPreference("language", "it");
     EXPECT_EQ(bk::Engine::getText(1), L"eins");
     EXPECT_TRUE(host.logHas("error", "Cannot load the text table 'MarrowfenText_it.tsv'"));
+    EXPECT_EQ(shownPictureNames(), (std::vector<std::string>{"HelpScreen_03_de", "walkto_de"}));
     preferences.setUserPreference("language", "../../etc/x");
     EXPECT_EQ(bk::Engine::getText(1), L"eins");
+    EXPECT_EQ(shownPictureNames(), (std::vector<std::string>{"HelpScreen_03_de", "walkto_de"}));
     EXPECT_EQ(host.takeCalls(), (Calls{"onLanguageChange()", "onLanguageChange()", "onLanguageChange()"}));
 }
 
@@ -560,6 +574,8 @@ TEST(EngineLanguage, AtStartALanguageWithoutATextTableFallsBackToEnglish)
                   c.warned);
         auto& preferences = *bk::Locator<bk::Preferences>::get();
         EXPECT_EQ(preferences.getUserPreference("language", std::string()), c.language) << "the stored choice stays";
+        const std::string shown = c.warned ? "en" : c.language;
+        EXPECT_EQ(shownPictureNames(), (std::vector<std::string>{"HelpScreen_03_" + shown, "walkto_" + shown}));
     }
 }
 

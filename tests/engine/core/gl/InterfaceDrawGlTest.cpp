@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,9 +117,13 @@ TEST_F(InterfaceDrawGl, TheBackingDarkensAndTheVerbsTakeTheSlotsColours)
     EXPECT_TRUE(rgbNear(plain, Verb2.x, Verb2.y, {0, 255, 255, 255}));
 }
 
-TEST_F(InterfaceDrawGl, TheVerbPicturesFollowTheLanguagePreference)
+TEST_F(InterfaceDrawGl, TheVerbPicturesFollowTheLanguageOfTheTexts)
 {
     auto& preferences = host.engine().getPreferences();
+    preferences.setUserPreference("language", "de");
+    EXPECT_TRUE(rgbNear(draw(hud), Verb2.x, Verb2.y, {0, 255, 0, 255})) << "no German texts: the verbs stay English";
+    for (const char* language : {"fr", "de"})
+        std::ofstream(host.folder() / ("MarrowfenText_" + std::string(language) + ".tsv")) << "1\tx\n";
     preferences.setUserPreference("language", "fr");
     EXPECT_TRUE(rgbNear(draw(hud), Verb2.x, Verb2.y, {0, 255, 0, 255})) << "the sheet has the French pictures";
     preferences.setUserPreference("language", "de");

@@ -92,6 +92,9 @@ TEST_F(HelpDialogGl, PicturesAreNamedByTwoDigitPageNumbersInTheLanguage)
     EXPECT_EQ(bk::HelpDialog::Impl::pictureName(1), "HelpScreen_01_en");
     EXPECT_EQ(bk::HelpDialog::Impl::pictureName(15), "HelpScreen_15_en");
     engine.getPreferences().setUserPreference(bk::PreferenceNames::Language, std::string("de"));
+    EXPECT_EQ(bk::HelpDialog::Impl::pictureName(3), "HelpScreen_03_en") << "no German texts: English pictures";
+    std::ofstream(host.folder() / "MarrowfenText_de.tsv") << "1\tx\n";
+    engine.getPreferences().setUserPreference(bk::PreferenceNames::Language, std::string("de"));
     EXPECT_EQ(bk::HelpDialog::Impl::pictureName(3), "HelpScreen_03_de");
     dialog.init(&engine, nullptr, {3});
     EXPECT_NE(impl().pictureTexture, nullptr);
