@@ -148,14 +148,15 @@ TEST_F(EngineSettingsTest, AMalformedKeyMemberIsNamedAndTheBuiltInKeyUsed)
     PackWriter().add("Plain.txt", "plain").write("Plain.qzpack");
     auto key = brelk::testing::otherPackKey();
     std::string file = brelk::testing::keyFileText(key);
-    file.replace(file.find("\"step\": "), 12, "\"step\": 999,");
+    // a number no timestamp of the log holds
+    file.replace(file.find("\"step\": "), 12, "\"step\": 987654,");
     brelk::testing::PackWriter::writeFile("QZPackKey.json", file);
     bk::EngineSettings settings;
     settings.loadPacks();
     EXPECT_EQ(text(settings.readBuffer("Plain.txt")), std::string("plain") + '\0');
     const std::string log = m_services.logText();
     EXPECT_NE(log.find("the member \"step\" is malformed"), std::string::npos) << log;
-    EXPECT_EQ(log.find("999"), std::string::npos);
+    EXPECT_EQ(log.find("987654"), std::string::npos);
 }
 
 TEST_F(EngineSettingsTest, SealedFileKeysComeFromTheKeyFile)
