@@ -206,11 +206,66 @@ TEST_F(ObjectTest, IconsComeFromTheTable)
 TEST_F(ObjectTest, PopScaleRisesAndFallsInHalfASecond)
 {
     bk::Object& object = makeObject();
+    object.setOwner(&host.addActor("kestrel")); // only inventory objects pop
     object.setPop(3);
-    EXPECT_EQ(object.getPop(), 3);
-    EXPECT_NEAR(object.getPopScale(), 0.0f, 1e-6f);
+
+    struct Row
+    {
+        int updates; ///< of 17 ms each, counted from the start of the pop
+        int pop;
+        float scale;
+    };
+    const Row rows[] = {
+        {0, 3, 0.0f},      // 0 ms
+        {1, 3, 0.0114f},   // 17 ms
+        {7, 3, 0.4623f},   // 119 ms: rising
+        {15, 3, 0.999f},   // 255 ms: the top, at a quarter second
+        {22, 3, 0.5063f},  // 374 ms: falling
+        {29, 3, 0.0019f},  // 493 ms: back down
+        {30, 2, 0.0039f},  // 510 ms: the next pop starts 10 ms in
+        {44, 2, 0.9998f},  // 248 ms into the second pop
+        {59, 1, 0.0004f},  // the third starts 3 ms in
+        {88, 1, 0.0006f},  // 496 ms into the third
+        {89, 0, 0.0067f},  // over: the count is spent and the time stands
+        {94, 0, 0.0067f},
+    };
+    int done = 0;
+    for (const Row& row : rows)
+    {
+        for (; done < row.updates; ++done)
+            object.update(Frame);
+        SCOPED_TRACE(row.updates);
+        EXPECT_EQ(object.getPop(), row.pop);
+        EXPECT_NEAR(object.getPopScale(), row.scale, 1e-3f);
+    }
+}
+
+TEST_F(ObjectTest, APopStartsAfreshAndObjectsOutsideTheInventoryDoNotPop)
+{
+    bk::Object& held = makeObject("held");
+    held.setOwner(&host.addActor("kestrel"));
+    held.setPop(1);
+    for (int i = 0; i < 15; ++i)
+        held.update(Frame);
+    held.setPop(2);
+    EXPECT_EQ(held.getPop(), 2);
+    EXPECT_NEAR(held.getPopScale(), 0.0f, 1e-6f);
+
+    bk::Object& lying = makeObject("lying");
+    lying.setPop(1);
+    for (int i = 0; i < 40; ++i)
+        lying.update(Frame);
+    EXPECT_EQ(lying.getPop(), 1);
+    EXPECT_NEAR(lying.getPopScale(), 0.0f, 1e-6f);
+}
+
+TEST_F(ObjectTest, JiggleIsAFlag)
+{
+    bk::Object& object = makeObject();
     object.setJiggle(true);
     EXPECT_TRUE(object.getJiggle());
+    object.setJiggle(false);
+    EXPECT_FALSE(object.getJiggle());
 }
 
 TEST_F(ObjectTest, PrintsNamePositionAndZOrder)
