@@ -4,6 +4,7 @@
 #include "services/Logger.h"
 #include "world/Actor.h"
 #include "world/Entity.h"
+#include "world/EntityRef.h"
 
 namespace bk {
 
@@ -56,7 +57,11 @@ std::function<bool()> EngineDialogScript::say(const std::string& actor, const st
         pEntity->say(m_pEngine->executeDollar(text.substr(1)), false);
     else
         pEntity->say(text, false);
-    return [pEntity] { return !pEntity->isTalking(); };
+    // The speaker may be deleted while the line runs: a speaker that is gone no longer holds the dialog.
+    return [speaker = EntityRef(pEntity)] {
+        const Entity* pSpeaker = speaker.get();
+        return pSpeaker == nullptr || !pSpeaker->isTalking();
+    };
 }
 
 void EngineDialogScript::shutup()

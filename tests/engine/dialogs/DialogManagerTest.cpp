@@ -12,6 +12,7 @@
 #include <services/CommandManager.h>
 #include <services/Locator.h>
 #include <world/Actor.h>
+#include <world/Object.h>
 #include <world/Room.h>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,40 @@ TEST_F(LongTextTest, AVeryLongBracedTextIsCutWithoutExhaustingTheStack)
 {
     engine.startDialog("long", "start");
     EXPECT_EQ(manager.getSlots()[0].text, std::wstring(49999, L'x'));
+}
+
+VornWriter lampTalk()
+{
+    VornWriter writer;
+    writer.label("start").say("lamp", "I glow").say("wren", "It went out").choice(1, "Bye", "start");
+    return writer;
+}
+
+/// The lamp, an object of the room, speaks the dialog's first line.
+class SpeakingObjectTest : public DialogManagerTest
+{
+protected:
+    SpeakingObjectTest() : DialogManagerTest(withDialogs({{"lamp", lampTalk()}})) {}
+
+    bk::Room& hall{*engine.getRoom()};
+    bk::Object& lamp{host.addObject(hall, "lamp")};
+};
+
+TEST_F(SpeakingObjectTest, AnObjectDeletedWhileItSpeaksALineLetsTheDialogGoOn)
+{
+    engine.startDialog("lamp", "start");
+    host.step();
+    ASSERT_TRUE(lamp.isTalking());
+    ASSERT_FALSE(wren->isTalking());
+
+    hall.deleteObject(lamp);
+    host.step(2);
+    EXPECT_EQ(manager.getState(), DialogState::Active);
+    EXPECT_TRUE(wren->isTalking()); // the next line
+
+    settle();
+    EXPECT_EQ(manager.getState(), DialogState::WaitingForChoice);
+    EXPECT_EQ(shown(), std::vector<std::wstring>{L"Bye"});
 }
 
 } // namespace
