@@ -66,7 +66,7 @@ const bkf::Shader* Engine::Impl::prepareEffectShader()
         {
             try
             {
-                frame.effectShader.load(Shaders::vertexShaderCode, fragment);
+                frame.effectShader.load(bkf::RenderTarget::VertexShaderSource, fragment);
             }
             catch (const std::exception& e)
             {
@@ -124,7 +124,7 @@ void Engine::Impl::drawRoom(bkf::RenderTarget& target)
         frame.fadeShaderTried = true;
         try
         {
-            frame.fadeShader.load(Shaders::vertexShaderCode, Shaders::fadeFragmentShaderCode);
+            frame.fadeShader.load(bkf::RenderTarget::VertexShaderSource, Shaders::fadeFragmentShaderCode);
         }
         catch (const std::exception& e)
         {

@@ -279,7 +279,7 @@ void Hud::draw(bkf::RenderTarget& target, bkf::RenderStates) const
             m_verbShaderLoaded = true;
             try
             {
-                m_verbShader.load(Shaders::verbVertexShaderCode, Shaders::verbFragmentShaderCode);
+                m_verbShader.load(bkf::RenderTarget::VertexShaderSource, Shaders::verbFragmentShaderCode);
             }
             catch (const std::exception& e)
             {

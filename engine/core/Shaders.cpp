@@ -4,28 +4,6 @@ namespace bk {
 
 #define BK_LUMA "vec3(0.299, 0.587, 0.114)"
 
-const char* const Shaders::vertexShaderCode = R"(#version 100
-attribute vec2 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoords;
-
-uniform mat3 u_transform;
-
-varying vec4 v_color;
-varying vec2 v_texCoords;
-
-void main()
-{
-    vec3 position = vec3(a_position, 1.0) * u_transform;
-    gl_Position = vec4(position.xy, 0.0, 1.0);
-    v_color = a_color;
-    v_texCoords = a_texCoords;
-}
-)";
-
-// The verb panel's colours are read by the fragment stage itself.
-const char* const Shaders::verbVertexShaderCode = Shaders::vertexShaderCode;
-
 const char* const Shaders::verbFragmentShaderCode = R"(#version 100
 #ifdef GL_ES
 precision highp float;

@@ -2,16 +2,13 @@
 
 namespace bk {
 
-/// The engine's GLSL programs ("#version 100"), as source texts. Every program uses `vertexShaderCode`
-/// except the verb panel's, whose vertex stage is its own.
+/// The fragment stages of the engine's GLSL programs ("#version 100"), as source texts. Every program
+/// pairs one with the framework's vertex stage (`bkf::RenderTarget::VertexShaderSource`).
 struct Shaders
 {
-    /// Places (a_position, 1) multiplied by u_transform; passes the colour and texture coordinates on.
-    static const char* const vertexShaderCode;
-
     /// Colours a verb sprite by the green of its texel: up to u_ranges.x the shadow colour, from
-    /// u_ranges.y on the highlight colour, in between the normal colour; times the vertex colour.
-    static const char* const verbVertexShaderCode;
+    /// u_ranges.y on the highlight colour, in between the normal colour; times the vertex colour. The
+    /// fragment stage reads the colours itself.
     static const char* const verbFragmentShaderCode;
 
     /// Mixes u_texture and u_texture2 by u_fade, waving the picture sideways by u_movement.

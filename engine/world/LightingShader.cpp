@@ -3,6 +3,7 @@
 #include "services/Logger.h"
 #include "world/Light.h"
 
+#include <bkf/RenderTarget.h>
 #include <bkf/Texture.h>
 
 #include <algorithm>
@@ -11,27 +12,6 @@
 #include <vector>
 
 namespace bk {
-
-const char* const LightingShader::VertexSource = R"(#version 100
-precision mediump float;
-
-attribute vec2 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoords;
-
-uniform mat3 u_transform;
-
-varying vec4 v_color;
-varying vec2 v_texCoords;
-
-void main()
-{
-    v_color = a_color;
-    v_texCoords = a_texCoords;
-    vec3 worldPosition = vec3(a_position, 1.0) * u_transform;
-    gl_Position = vec4(worldPosition.xy, 0.0, 1.0);
-}
-)";
 
 const char* const LightingShader::FragmentSource = R"(#version 100
 #ifdef GL_ES
@@ -146,7 +126,7 @@ bool LightingShader::ensureLoaded()
     if (m_loadFailed)
         return false;
     try {
-        load(VertexSource, FragmentSource);
+        load(bkf::RenderTarget::VertexShaderSource, FragmentSource);
     } catch (const std::exception& e) {
         m_loadFailed = true;
         logError("The lighting shader does not build: {}", e.what());

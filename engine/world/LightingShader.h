@@ -67,7 +67,7 @@ public:
     /// when it cannot be compiled.
     bool ensureLoaded();
 
-    static const char* const VertexSource;
+    /// The fragment stage; the vertex stage is the framework's (`bkf::RenderTarget::VertexShaderSource`).
     static const char* const FragmentSource;
 
 private:

@@ -14,9 +14,7 @@
 
 namespace bkf {
 
-namespace {
-
-const char* const VertexShaderSource = R"(#version 100
+const char* const RenderTarget::VertexShaderSource = R"(#version 100
 attribute vec2 a_position;
 attribute vec4 a_color;
 attribute vec2 a_texCoords;
@@ -35,6 +33,8 @@ void main()
     v_texCoords = a_texCoords;
 }
 )";
+
+namespace {
 
 const char* const DefaultFragmentShaderSource = R"(#version 100
 precision mediump float;

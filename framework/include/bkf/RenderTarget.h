@@ -25,6 +25,11 @@ class Image;
 class RenderTarget
 {
 public:
+    /// The vertex stage of every program that draws through a render target, the built-in ones and
+    /// those of its users: the row vector (a_position, 1) times "u_transform" gives gl_Position's x and
+    /// y (z 0, w 1, point size 1); a_color and a_texCoords pass on unchanged as v_color and v_texCoords.
+    static const char* const VertexShaderSource;
+
     /// Compiles the built-in shaders (throws std::runtime_error when the driver rejects them) and
     /// shows (0, 0)-(size) with the view.
     explicit RenderTarget(const glm::ivec2& size);
