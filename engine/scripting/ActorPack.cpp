@@ -4,7 +4,6 @@
 
 #include "core/Camera.h"
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "services/Logger.h"
@@ -26,11 +25,6 @@
 namespace bk {
 
 namespace {
-
-Engine& engine()
-{
-    return requireEngine(ActorPack::g_pEngine);
-}
 
 /// Whether the point, truncated to whole pixels, lies in the object's hotspot in the room (minimum edges
 /// inside, maximum edges outside).

@@ -10,13 +10,10 @@ class Engine;
 
 /// The script functions of actors: creation, costumes, animation, facing, walking, speech and the actor
 /// slots.
-class ActorPack final : public Pack
+class ActorPack final : public PackOf<ActorPack>
 {
 public:
     void registerPack() const override;
-
-    /// The engine the natives act on, set when the pack is registered.
-    static inline Engine* g_pEngine = nullptr;
 
     /// Looks the key up (delegates included) in the table just below it on the stack and reads the value
     /// as an integer; 0 on success, -1 when the key is absent or the value is no number. The stack is left

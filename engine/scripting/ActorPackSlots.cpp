@@ -7,7 +7,6 @@
 #include "core/Engine.h"
 #include "core/Hud.h"
 #include "core/VerbUiColors.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStackGuard.h"
@@ -28,11 +27,6 @@ enum SelectableCommand : int
     TempUnselectable = 2,
     TempSelectable = 3,
 };
-
-Engine& engine()
-{
-    return requireEngine(ActorPack::g_pEngine);
-}
 
 ActorSlotSelectableMode withBits(ActorSlotSelectableMode mode, int set, int clear)
 {

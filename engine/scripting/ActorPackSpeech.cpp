@@ -4,7 +4,6 @@
 #include "scripting/ActorPack.h"
 
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStackGuard.h"
@@ -22,11 +21,6 @@
 namespace bk {
 
 namespace {
-
-Engine& engine()
-{
-    return requireEngine(ActorPack::g_pEngine);
-}
 
 /// The string elements of the array at the index, in order.
 std::vector<std::string> stringsOf(HSQUIRRELVM v, SQInteger index)
@@ -57,7 +51,7 @@ SQInteger say(HSQUIRRELVM v, bool mumble)
     }
     else
     {
-        speaker = engine().getCurrentActor();
+        speaker = ActorPack::engine().getCurrentActor();
     }
     if (speaker == nullptr)
         return ScriptArgs::fail(v, "actor/object");

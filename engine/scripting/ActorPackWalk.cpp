@@ -3,7 +3,6 @@
 #include "scripting/ActorPack.h"
 
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "services/Facing.h"

@@ -12,13 +12,10 @@ namespace bk {
 class Engine;
 
 /// The general script functions: camera, game state, cutscenes, dialogs, data, strings, random numbers and values.
-class GeneralPack final : public Pack
+class GeneralPack final : public PackOf<GeneralPack>
 {
 public:
     void registerPack() const override;
-
-    /// The engine the natives act on, set when the pack is registered.
-    static inline Engine* g_pEngine = nullptr;
 
     /// The table of `strcrc`, filled by `registerPack`: with T the standard CRC-32 table, entry i ^ 0xff
     /// holds T[i] ^ 0xff000000, so that the checksum needs no initial and final inversion.

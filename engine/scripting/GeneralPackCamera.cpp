@@ -6,7 +6,6 @@
 #include "core/Engine.h"
 #include "core/Hud.h"
 #include "core/Inventory.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "services/Util.h"
@@ -27,11 +26,6 @@ namespace {
 constexpr float ScreenWidth = 1280.0f;
 constexpr float ScreenHeight = 720.0f;
 
-Engine& engine()
-{
-    return requireEngine(GeneralPack::g_pEngine);
-}
-
 /// A point with its coordinates truncated toward zero, as a new table {x, y}.
 SQInteger pushPoint(HSQUIRRELVM v, const glm::vec2& point)
 {
@@ -43,7 +37,7 @@ SQInteger pushPoint(HSQUIRRELVM v, const glm::vec2& point)
 /// room scripts raised.
 int enterRoom(Room* room)
 {
-    return room == nullptr ? 0 : engine().setRoom(room);
+    return room == nullptr ? 0 : GeneralPack::engine().setRoom(room);
 }
 
 } // namespace

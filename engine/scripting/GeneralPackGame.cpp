@@ -7,7 +7,6 @@
 #include "core/Verb.h"
 #include "dialogs/DialogManager.h"
 #include "scripting/Cutscene.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "services/Util.h"
 
@@ -17,11 +16,6 @@
 namespace bk {
 
 namespace {
-
-Engine& engine()
-{
-    return requireEngine(GeneralPack::g_pEngine);
-}
 
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "scripting/ObjectPack.h"
 
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "world/Object.h"
@@ -19,11 +18,6 @@
 namespace bk {
 
 namespace {
-
-Engine& engine()
-{
-    return requireEngine(ObjectPack::g_pEngine);
-}
 
 /// The script's alignment constants (ALIGN_LEFT ...).
 constexpr std::uint64_t ScriptAlignLeft = 0x10000000;

@@ -9,13 +9,10 @@ namespace bk {
 class Engine;
 
 /// The script functions of objects: creation, state, hotspots, motion, look and inventory.
-class ObjectPack final : public Pack
+class ObjectPack final : public PackOf<ObjectPack>
 {
 public:
     void registerPack() const override;
-
-    /// The engine the natives act on, set when the pack is registered.
-    static inline Engine* g_pEngine = nullptr;
 
     // creation and deletion in the current room (ObjectPack.cpp)
     static SQInteger createObject(HSQUIRRELVM v);

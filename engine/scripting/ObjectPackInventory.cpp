@@ -4,7 +4,6 @@
 #include "scripting/ObjectPack.h"
 
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "services/Logger.h"
@@ -15,11 +14,6 @@
 namespace bk {
 
 namespace {
-
-Engine& engine()
-{
-    return requireEngine(ObjectPack::g_pEngine);
-}
 
 } // namespace
 

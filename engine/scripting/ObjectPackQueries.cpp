@@ -4,7 +4,6 @@
 #include "scripting/ObjectPack.h"
 
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStackGuard.h"
@@ -19,11 +18,6 @@
 namespace bk {
 
 namespace {
-
-Engine& engine()
-{
-    return requireEngine(ObjectPack::g_pEngine);
-}
 
 /// The inventory shows two rows of four objects from its scroll offset on.
 constexpr int InventoryColumns = 4;

@@ -7,8 +7,6 @@
 
 namespace bk {
 
-class Engine;
-
 /// The service a native needs, from its locator. Start-up publishes every service before any script
 /// runs; should one be missing all the same, the native fails with a std::logic_error naming it, which
 /// the native adapter turns into a script error.
@@ -18,15 +16,6 @@ T& requireService(const char* name)
     if (auto* service = Locator<T>::get())
         return *service;
     throw std::logic_error(std::string("no ") + name + " available");
-}
-
-/// The engine of a pack (its `g_pEngine`), which the script engine sets when it registers the pack; a
-/// pack registered without one fails with a std::logic_error (a script error through the adapter).
-inline Engine& requireEngine(Engine* engine)
-{
-    if (engine == nullptr)
-        throw std::logic_error("no engine available");
-    return *engine;
 }
 
 } // namespace bk

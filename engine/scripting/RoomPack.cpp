@@ -5,7 +5,6 @@
 #include "core/Engine.h"
 #include "core/FadeEffect.h"
 #include "scripting/ChangeColor.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "services/InterpolationMethod.h"
@@ -32,11 +31,6 @@ constexpr int FadeTypeCount = 3;
 constexpr bkf::TimeSpan RotationTime{2000000};
 /// `roomEffect` with the ghost parameters: the effect and twelve values.
 constexpr SQInteger GhostArgumentCount = 13;
-
-Engine& engine()
-{
-    return requireEngine(RoomPack::g_pEngine);
-}
 
 } // namespace
 

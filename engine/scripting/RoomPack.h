@@ -9,13 +9,10 @@ namespace bk {
 class Engine;
 
 /// The script functions of rooms: definition, entering, layers, walkboxes, effects, fades, triggers and lights.
-class RoomPack final : public Pack
+class RoomPack final : public PackOf<RoomPack>
 {
 public:
     void registerPack() const override;
-
-    /// The engine the natives act on, set when the pack is registered.
-    static inline Engine* g_pEngine = nullptr;
 
     // rooms from their descriptions, walkboxes (RoomPackDescriptions.cpp)
     static SQInteger clampInWalkbox(HSQUIRRELVM v);

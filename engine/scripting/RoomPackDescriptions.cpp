@@ -3,7 +3,6 @@
 #include "scripting/RoomPack.h"
 
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "scripting/ScriptEngine.h"
 #include "services/Logger.h"
@@ -21,11 +20,6 @@ namespace bk {
 
 namespace {
 
-Engine& engine()
-{
-    return requireEngine(RoomPack::g_pEngine);
-}
-
 /// Hands a room that was defined (or null: nothing defined) to the engine and pushes its table.
 SQInteger addDefinedRoom(HSQUIRRELVM v, std::unique_ptr<Room> room)
 {
@@ -36,7 +30,7 @@ SQInteger addDefinedRoom(HSQUIRRELVM v, std::unique_ptr<Room> room)
     }
     ScriptEngine::push(v, room.get());
     logTrace("Define room {}", room->getName());
-    engine().addRoom(std::move(room));
+    RoomPack::engine().addRoom(std::move(room));
     return 1;
 }
 

@@ -57,7 +57,7 @@ SQInteger RoomPack::createLight(HSQUIRRELVM v)
     int y = 0;
     if (!ScriptArgs::get(v, 4, y))
         return ScriptArgs::fail(v, "y");
-    Room* room = requireEngine(g_pEngine).getRoom();
+    Room* room = engine().getRoom();
     if (room == nullptr)
         return 0;
     Light* light = room->createLight(fromRgba(color), {x, y});

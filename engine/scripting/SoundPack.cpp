@@ -298,8 +298,7 @@ SQInteger SoundPack::actorSound(HSQUIRRELVM v)
             return ScriptArgs::fail(v, "sounds");
         definitions.push_back(std::move(definition));
     }
-    auto& engine = requireEngine(g_pEngine);
-    entity->setTrigger(number, entity->createSoundTrigger(engine, definitions));
+    entity->setTrigger(number, entity->createSoundTrigger(engine(), definitions));
     return 0;
 }
 

@@ -9,13 +9,10 @@ namespace bk {
 class Engine;
 
 /// The script functions of sounds: definition, playing, stopping, volumes and sound triggers.
-class SoundPack final : public Pack
+class SoundPack final : public PackOf<SoundPack>
 {
 public:
     void registerPack() const override;
-
-    /// The engine the natives act on, set when the pack is registered.
-    static inline Engine* g_pEngine = nullptr;
 
     static SQInteger actorSound(HSQUIRRELVM v);
     static SQInteger defineSound(HSQUIRRELVM v);

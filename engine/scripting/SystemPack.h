@@ -9,13 +9,10 @@ namespace bk {
 class Engine;
 
 /// The system script functions: threads, waits, callbacks, input, preferences, logging and includes.
-class SystemPack final : public Pack
+class SystemPack final : public PackOf<SystemPack>
 {
 public:
     void registerPack() const override;
-
-    /// The engine the natives act on, set when the pack is registered.
-    static inline Engine* g_pEngine = nullptr;
 
     // values, logging, dumps and script files (SystemPackValues.cpp)
     static SQInteger addFolder(HSQUIRRELVM v);

@@ -19,15 +19,10 @@ namespace {
 /// The verb whose "object" is a dialog choice.
 constexpr SQInteger VerbDialog = 13;
 
-Engine& engine()
-{
-    return requireEngine(SystemPack::g_pEngine);
-}
-
 /// The game time in seconds as a 32-bit real.
 SQInteger pushGameTime(HSQUIRRELVM v)
 {
-    sq_pushfloat(v, static_cast<SQFloat>(static_cast<float>(engine().getTime().getTicks()) * 0.0000001f));
+    sq_pushfloat(v, static_cast<SQFloat>(static_cast<float>(SystemPack::engine().getTime().getTicks()) * 0.0000001f));
     return 1;
 }
 
@@ -59,9 +54,9 @@ SQInteger SystemPack::addCallback(HSQUIRRELVM v)
     sq_pop(v, 1);
 
     const auto duration = bkf::TimeSpan::interval(seconds, 1000); // may throw: a script error then
-    auto& engine = requireEngine(g_pEngine);
+    Engine& owner = engine();
     const int id = requireService<EntityManager>("entity manager").newCallbackId();
-    engine.addCallback(std::make_unique<Callback>(id, duration, std::move(name), argument));
+    owner.addCallback(std::make_unique<Callback>(id, duration, std::move(name), argument));
     sq_pushinteger(v, id);
     return 1;
 }

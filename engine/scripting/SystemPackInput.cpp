@@ -3,7 +3,6 @@
 #include "scripting/SystemPack.h"
 
 #include "core/Engine.h"
-#include "scripting/PackServices.h"
 #include "scripting/ScriptArgs.h"
 #include "services/Logger.h"
 #include "services/Util.h"
@@ -21,11 +20,6 @@ constexpr SQInteger ControllerMouse = 1;
 /// The view scripts measure the cursor in.
 constexpr float ScreenWidth = 1280.0f;
 constexpr float ScreenHeight = 720.0f;
-
-Engine& engine()
-{
-    return requireEngine(SystemPack::g_pEngine);
-}
 
 /// One cursor coordinate in the script view: the room coordinate scaled from the room's size to the
 /// view's; 0 without a current room or for a room of no size in that direction.

@@ -144,22 +144,20 @@ SQInteger SystemPack::exCommand(HSQUIRRELVM v)
         bool enabled = false;
         if (!ScriptArgs::get(v, 3, enabled))
             return sq_throwerror(v, "Failed to get enabled");
-        auto& engine = requireEngine(g_pEngine);
         if (command == ExAllowSaveGames)
-            engine.allowSaveGames(enabled);
+            engine().allowSaveGames(enabled);
         else
-            engine.setAutoSave(enabled);
+            engine().setAutoSave(enabled);
         return 0;
     }
     case ExAutosave:
     {
-        auto& engine = requireEngine(g_pEngine);
-        if (engine.getAutoSave())
-            engine.saveGame(1);
+        if (engine().getAutoSave())
+            engine().saveGame(1);
         return 0;
     }
     case ExShowOptions:
-        requireEngine(g_pEngine).showOptions(true);
+        engine().showOptions(true);
         return 0;
     case ExButtonHoverSound:
     {

@@ -20,13 +20,6 @@ namespace {
 /// Stack size of a new script coroutine.
 constexpr SQInteger CoroutineStackSize = 1024;
 
-Engine& engine()
-{
-    if (SystemPack::g_pEngine == nullptr)
-        throw std::logic_error("script threads need the engine");
-    return *SystemPack::g_pEngine;
-}
-
 /// The closure's name, or "anonymous", then its source and first line: "idle Boot.nut(12)".
 std::string threadName(HSQUIRRELVM v, SQInteger closureIndex)
 {
@@ -47,7 +40,7 @@ std::string threadName(HSQUIRRELVM v, SQInteger closureIndex)
 /// pushed on the calling VM and on the main VM is taken off again.
 int startThreadRecord(HSQUIRRELVM v, bool global, const char*& error)
 {
-    Engine& owner = engine();
+    Engine& owner = SystemPack::engine();
     const HSQUIRRELVM vm = ScriptEngine::m_vm;
     const SQInteger top = sq_gettop(v);
     ScriptStackGuard mainGuard(vm);

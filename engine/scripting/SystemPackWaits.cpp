@@ -33,9 +33,11 @@ SQInteger waitOn(HSQUIRRELVM v, const char* noThreadError, TMake make)
     ThreadBase* thread = ThreadBase::fromVm(v);
     if (thread == nullptr)
         return sq_throwerror(v, noThreadError);
+    Engine& engine = SystemPack::engine(); // fails before anything is suspended
+    std::unique_ptr<Function> wait = make(thread->getId());
     if (!thread->suspend())
         return SQ_ERROR;
-    SystemPack::g_pEngine->addFunction(make(thread->getId()));
+    engine.addFunction(std::move(wait));
     return SQ_SUSPEND_FLAG;
 }
 
@@ -53,14 +55,14 @@ SQInteger waitOnSound(HSQUIRRELVM v, const char* noThreadError)
 {
     const int soundId = soundIdOf(v, 2);
     return waitOn(v, noThreadError, [&](int threadId) {
-        return std::make_unique<BreakWhileSoundFunction>(*SystemPack::g_pEngine, threadId, soundId);
+        return std::make_unique<BreakWhileSoundFunction>(SystemPack::engine(), threadId, soundId);
     });
 }
 
 template <typename TWait>
 SQInteger waitOnEngine(HSQUIRRELVM v)
 {
-    return waitOn(v, NoThread, [](int threadId) { return std::make_unique<TWait>(*SystemPack::g_pEngine, threadId); });
+    return waitOn(v, NoThread, [](int threadId) { return std::make_unique<TWait>(SystemPack::engine(), threadId); });
 }
 
 } // namespace
@@ -71,7 +73,7 @@ SQInteger SystemPack::breakhere(HSQUIRRELVM v)
     if (!ScriptArgs::get(v, 2, frames))
         return ScriptArgs::fail(v, "numFrames");
     return waitOn(v, NoThread, [&](int threadId) {
-        return std::make_unique<BreakHereFunction>(*g_pEngine, threadId, static_cast<std::int64_t>(frames));
+        return std::make_unique<BreakHereFunction>(engine(), threadId, static_cast<std::int64_t>(frames));
     });
 }
 
@@ -95,7 +97,7 @@ SQInteger SystemPack::breakwhileanimating(HSQUIRRELVM v)
             return 0;
         const int actorId = actor->getId();
         return waitOn(v, NoThread, [&](int threadId) {
-            return std::make_unique<BreakWhileAnimatingFunction>(*g_pEngine, threadId, actorId, animation->name,
+            return std::make_unique<BreakWhileAnimatingFunction>(engine(), threadId, actorId, animation->name,
                                                                  animation);
         });
     }
@@ -103,7 +105,7 @@ SQInteger SystemPack::breakwhileanimating(HSQUIRRELVM v)
         return ScriptArgs::fail(v, "actor or object");
     const int objectId = object->getId();
     return waitOn(v, NoThread, [&](int threadId) {
-        return std::make_unique<BreakWhileAnimatingObjectFunction>(*g_pEngine, threadId, objectId);
+        return std::make_unique<BreakWhileAnimatingObjectFunction>(engine(), threadId, objectId);
     });
 }
 
@@ -158,7 +160,7 @@ SQInteger SystemPack::breakwhiletalking(HSQUIRRELVM v)
         return ScriptArgs::fail(v, "actor/object");
     const int entityId = entity->getId();
     return waitOn(v, NoThread, [&](int threadId) {
-        return std::make_unique<BreakWhileTalkingFunction>(*g_pEngine, threadId, entityId);
+        return std::make_unique<BreakWhileTalkingFunction>(engine(), threadId, entityId);
     });
 }
 
@@ -169,7 +171,7 @@ SQInteger SystemPack::breakwhilewalking(HSQUIRRELVM v)
         return ScriptArgs::fail(v, "actor");
     const int actorId = actor->getId();
     return waitOn(v, NoThread, [&](int threadId) {
-        return std::make_unique<BreakWhileWalkingFunction>(*g_pEngine, threadId, actorId);
+        return std::make_unique<BreakWhileWalkingFunction>(engine(), threadId, actorId);
     });
 }
 
