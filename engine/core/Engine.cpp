@@ -613,7 +613,7 @@ void Engine::setDefaultVerb()
         return;
     impl.hud.setCurrentVerb(&impl.hud.getVerbSlot(index)[0]);
     impl.useFlag = UseFlag::None;
-    impl.pUseObject = nullptr;
+    impl.useObject = EntityRef();
     impl.objId1 = 0;
     impl.pObj2 = nullptr;
 }
@@ -626,7 +626,7 @@ const Verb* Engine::getActiveVerb() const
 void Engine::setUseFlag(UseFlag flag, Entity* pObject)
 {
     m_pImpl->useFlag = flag;
-    m_pImpl->pUseObject = pObject;
+    m_pImpl->useObject = EntityRef(pObject);
 }
 
 UseFlag Engine::getUseFlag() const
@@ -636,7 +636,7 @@ UseFlag Engine::getUseFlag() const
 
 Entity* Engine::getUseObject() const
 {
-    return m_pImpl->pUseObject;
+    return m_pImpl->useObject.get();
 }
 
 void Engine::pushSentence(int verbId, Entity* pObject1, Entity* pObject2)

@@ -22,6 +22,7 @@
 #include "menus/OptionsDialog.h"
 #include "menus/StartScreenDialog.h"
 #include "services/Input.h"
+#include "world/EntityRef.h"
 #include "world/TalkingState.h"
 
 #include <bkf/Rect.h>
@@ -216,7 +217,8 @@ struct Engine::Impl
     bool cursorVisible{true};
     bool verbsOn{false};
     Actor* pFollowActor{nullptr};
-    Entity* pUseObject{nullptr};
+    /// The first object of "use ... with" or "give ... to", kept by id: one deleted meanwhile ends the use.
+    EntityRef useObject;
     int objId1{0};
     Entity* pObj2{nullptr};
     /// The mouse in the current room's screen-size view (y downward).

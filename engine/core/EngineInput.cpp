@@ -349,6 +349,13 @@ void Engine::Impl::updateHoveredEntity(bool rightClicked)
 
     Entity* pHovered = hud.getHoveredEntity();
     Entity* pEntity = pHovered;
+    if (useObject.isGone())
+    {
+        // the object in use was deleted: there is nothing left to use
+        useFlag = UseFlag::None;
+        useObject = EntityRef();
+    }
+    Entity* pUseObject = useObject.get();
     if (pUseObject != nullptr)
     {
         objId1 = pUseObject->getId();
@@ -421,7 +428,7 @@ void Engine::Impl::onVerbClick(const Verb* pVerb)
 {
     hud.setCurrentVerb(pVerb);
     useFlag = UseFlag::None;
-    pUseObject = nullptr;
+    useObject = EntityRef();
     objId1 = 0;
     pObj2 = nullptr;
     ScriptEngine::call("onVerbClick");

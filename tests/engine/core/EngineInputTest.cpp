@@ -516,6 +516,25 @@ TEST_F(EngineInputTest, TheSentenceLineNamesTheVerbTheObjectAndTheJoiner)
     EXPECT_EQ(impl().getSentenceText(), std::nullopt) << "the cursor is off";
 }
 
+TEST_F(EngineInputTest, AnObjectInUseThatIsDeletedEndsTheUse)
+{
+    hud().setVerb(0, 9, bk::Verb{10, "use", "", "@501", ""});
+    bk::Object& door = addObject("Door", 100, 100, 100, 100);
+    const bk::Object& chair = addObject("Chair", 300, 100, 100, 100);
+    hud().setCurrentVerb(hud().getVerb(10));
+    engine().setUseFlag(bk::UseFlag::UseWith, &door);
+    moveTo(350, 150);
+    ASSERT_EQ(impl().objId1, door.getId());
+    ASSERT_EQ(impl().pObj2, &chair);
+
+    room.deleteObject(door);
+    host.step();
+    EXPECT_EQ(engine().getUseObject(), nullptr);
+    EXPECT_EQ(engine().getUseFlag(), bk::UseFlag::None);
+    EXPECT_EQ(impl().objId1, chair.getId()) << "the hovered object is the one acted on again";
+    EXPECT_EQ(impl().pObj2, nullptr);
+}
+
 TEST_F(EngineInputTest, AVerbWithoutAUsableTextShowsNoVerbText)
 {
     addObject("^Door#1", 100, 100, 100, 100);
