@@ -34,7 +34,6 @@ constexpr float Pi = 3.14159265f;
 /// How long the icons flash at most.
 constexpr bkf::TimeSpan FlashDuration{40 * bkf::TimeSpan::TicksPerSecond};
 
-const std::string GameSheetName = "GameSheet";
 const std::string BackgroundFrame = "icon_background";
 const std::string FrameFrame = "icon_frame";
 const std::string GearFrame = "icon_gear";

@@ -23,12 +23,6 @@ namespace {
 
 constexpr float Pi = 3.14159265f;
 
-/// The view showing (0, 0)-(size) with y downward.
-bkf::View viewOf(const glm::vec2& size)
-{
-    return bkf::View(bkf::Rect<float>({0.0f, 0.0f}, size));
-}
-
 /// Draws the whole picture of a render texture (stored bottom row first) upright.
 void drawTexture(bkf::RenderTarget& target, const bkf::RenderTexture& texture, const bkf::RenderStates& states)
 {
@@ -38,6 +32,11 @@ void drawTexture(bkf::RenderTarget& target, const bkf::RenderTexture& texture, c
 }
 
 } // namespace
+
+bkf::View Engine::Impl::viewOf(const glm::vec2& size)
+{
+    return bkf::View(bkf::Rect<float>({0.0f, 0.0f}, size));
+}
 
 FrameResources& Engine::Impl::getFrameResources()
 {
@@ -198,7 +197,7 @@ void Engine::Impl::drawScreenSpace(const Object& object, bkf::RenderTarget& targ
     if (object.getScreenSpace() != ScreenSpace::Screen || object.getAnimation() == nullptr)
         return;
     const bkf::View previousView = target.getView();
-    target.setView(viewOf({1280.0f, 720.0f}));
+    target.setView(Impl::viewOf({1280.0f, 720.0f}));
     bkf::Transform transform = object.getTransform();
     const glm::vec2 position = transform.getPosition();
     transform.setPosition({position.x, 720.0f - position.y});
@@ -223,7 +222,7 @@ void Engine::draw(bkf::RenderTarget& target, bool screenshot) const
     impl.drawHud(target);
 
     const bkf::View previousView = target.getView();
-    target.setView(viewOf(glm::vec2(impl.getScreenSize())));
+    target.setView(Impl::viewOf(glm::vec2(impl.getScreenSize())));
     impl.drawWalkboxes(target);
     impl.drawActorHotspot(target);
     for (const auto& object : impl.pRoom->getObjects())

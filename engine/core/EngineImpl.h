@@ -43,6 +43,7 @@
 namespace bkf {
 class RenderTarget;
 class Shader;
+class View;
 } // namespace bkf
 
 namespace bk {
@@ -90,6 +91,8 @@ struct Engine::Impl
     [[nodiscard]] bkf::TimeSpan scaleStep(const bkf::TimeSpan& step) const;
     /// The current room's screen size, 1280 x 720 for a side of zero.
     [[nodiscard]] glm::ivec2 getScreenSize() const;
+    /// The view showing (0, 0)-(size) with y downward.
+    [[nodiscard]] static bkf::View viewOf(const glm::vec2& size);
     [[nodiscard]] bool hasPlayableRoom() const;
 
     /// Draws the room into a 320 x 180 picture file (the screen-capture seam when one is set).

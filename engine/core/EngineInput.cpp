@@ -69,12 +69,6 @@ int shortcutKey(const std::string& keyText)
     return Engine::Impl::toKey(toUtf8(pTextDatabase->getText(id)));
 }
 
-/// The table holds a value of that name of its own that is not null.
-bool isDefined(const HSQOBJECT& table, const char* name)
-{
-    return sq_type(ScriptTable::getRaw(table, name)) != OT_NULL;
-}
-
 bool hasAll(int flags, int pattern)
 {
     return (flags & pattern) == pattern;
@@ -439,10 +433,10 @@ bool Engine::Impl::clickedAt(const glm::vec2& roomPosition)
     if (pRoom == nullptr)
         return false;
     bool handled = false;
-    if (isDefined(pRoom->getTable(), "clickedAt") &&
+    if (ScriptTable::isDefinedRaw(pRoom->getTable(), "clickedAt") &&
         ScriptEngine::rawCallFunc(handled, pRoom, "clickedAt", roomPosition.x, roomPosition.y) && handled)
         return true;
-    if (pCurrentActor == nullptr || !isDefined(pCurrentActor->getTable(), "clickedAt"))
+    if (pCurrentActor == nullptr || !ScriptTable::isDefinedRaw(pCurrentActor->getTable(), "clickedAt"))
         return false;
     handled = false;
     return ScriptEngine::rawCallFunc(handled, pCurrentActor, "clickedAt", roomPosition.x, roomPosition.y) && handled;

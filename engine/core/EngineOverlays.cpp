@@ -42,7 +42,6 @@ namespace bk {
 
 namespace {
 
-const std::string GameSheetName = "GameSheet";
 const std::string SaveLoadSheetName = "SaveLoadSheet";
 const std::string RetroFontName = "FontRetroSheet";
 const std::string ModernFontName = "FontModernSheet";
@@ -65,11 +64,6 @@ constexpr float PauseTextScale = 720.0f / 512.0f;
 constexpr float NoOverrideSeconds = 2.0f;
 
 const glm::vec2 ScreenSize{1280.0f, 720.0f};
-
-bkf::View viewOf(const glm::vec2& size)
-{
-    return bkf::View(bkf::Rect<float>({0.0f, 0.0f}, size));
-}
 
 /// The sheet of that name through the engine's resource manager, or null.
 const SpriteSheet* sheetOf(ResourceManager* pResourceManager, const std::string& name)

@@ -23,12 +23,6 @@ namespace bk {
 
 namespace {
 
-/// Whether the table holds a value of that name of its own (not through a delegate) that is not null.
-bool isDefined(const HSQOBJECT& table, const char* name)
-{
-    return sq_type(ScriptTable::getRaw(table, name)) != OT_NULL;
-}
-
 /// Sets the root-table slot "currentRoom" to the room's table.
 void setCurrentRoomSlot(const Room& room)
 {
@@ -167,7 +161,7 @@ void Engine::setCurrentActor(Actor* pActor, bool userSelected)
     ScriptEngine::rawCall("onActorSelected", pActor, userSelected);
     if (pActor != nullptr)
     {
-        if (Room* pRoom = pActor->getRoom(); pRoom != nullptr && isDefined(pRoom->getTable(), "onActorSelected"))
+        if (Room* pRoom = pActor->getRoom(); pRoom != nullptr && ScriptTable::isDefinedRaw(pRoom->getTable(), "onActorSelected"))
             ScriptEngine::rawCall(pRoom, "onActorSelected", pActor, userSelected);
     }
     // A script above may have chosen another actor: the camera follows the one current now.
@@ -231,7 +225,7 @@ int Engine::Impl::enterRoom(Room* pNewRoom, Object* pDoor)
         Object* pObject = objects[i].get();
         for (Animation& animation : pObject->getAnims())
             swapLanguageFrames(animation, pNewRoom->getSpriteSheet());
-        if (pObject->getId() != 0 && !pObject->isTemporary() && isDefined(pObject->getTable(), "enter"))
+        if (pObject->getId() != 0 && !pObject->isTemporary() && ScriptTable::isDefinedRaw(pObject->getTable(), "enter"))
             ScriptEngine::objCall(pObject, "enter");
     }
 
@@ -245,13 +239,13 @@ void Engine::Impl::actorEnter()
         return;
     pCurrentActor->stopWalking();
     ScriptEngine::rawCall("actorEnter", pCurrentActor);
-    if (pRoom != nullptr && isDefined(pRoom->getTable(), "actorEnter"))
+    if (pRoom != nullptr && ScriptTable::isDefinedRaw(pRoom->getTable(), "actorEnter"))
         ScriptEngine::rawCall(pRoom, "actorEnter", pCurrentActor);
 }
 
 void Engine::Impl::actorExit()
 {
-    if (pCurrentActor != nullptr && pRoom != nullptr && isDefined(pRoom->getTable(), "actorExit"))
+    if (pCurrentActor != nullptr && pRoom != nullptr && ScriptTable::isDefinedRaw(pRoom->getTable(), "actorExit"))
         ScriptEngine::rawCall(pRoom, "actorExit", pCurrentActor);
 }
 

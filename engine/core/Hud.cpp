@@ -30,7 +30,6 @@ constexpr int VerbWalkTo = 1;
 /// The default verb of an entity that names none.
 constexpr int VerbLookAt = 2;
 
-const std::string GameSheetName = "GameSheet";
 const std::string VerbSheetName = "VerbSheet";
 const std::string BackingFrame = "ui_backing";
 const std::string TallBackingFrame = "ui_backing_tall";

@@ -33,7 +33,6 @@ constexpr float SlotGap = 7.0f;
 constexpr int SlotsPerRow = 4;
 constexpr int SlotCount = 8;
 
-const std::string GameSheetName = "GameSheet";
 const std::string InventoryItemsName = "InventoryItems";
 const std::string SlotFrame = "inventory_background";
 const std::string ScrollUpFrame = "scroll_up";

@@ -14,7 +14,6 @@ namespace {
 
 constexpr float LabelX = 420.0f;
 constexpr float BoxX = 820.0f;
-constexpr float ArtScale = 4.0f;
 
 } // namespace
 
@@ -47,7 +46,7 @@ void Checkbox::setSpriteSheet(const SpriteSheet* pSpriteSheet)
     m_box.setTextureRect(frame);
     m_box.getTransform().setOrigin(glm::vec2(frame.getSize()) / 2.0f);
     m_box.getTransform().setPosition({BoxX, m_y});
-    m_box.getTransform().setScale({ArtScale, ArtScale});
+    m_box.getTransform().setScale({MenuGeometry::ArtScale, MenuGeometry::ArtScale});
     updateCheckState();
 }
 

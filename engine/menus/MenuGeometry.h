@@ -26,6 +26,8 @@ namespace MenuGeometry {
 inline constexpr float ScreenWidth = 1280.0f;
 inline constexpr float ScreenHeight = 720.0f;
 inline constexpr float CenterX = 640.0f;
+/// The menus' pictures are drawn at four times the size of their 320 x 180 art.
+inline constexpr float ArtScale = 4.0f;
 
 /// A view of the whole 1280 x 720 screen.
 [[nodiscard]] bkf::View screenView();

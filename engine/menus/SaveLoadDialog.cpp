@@ -30,7 +30,6 @@ constexpr int BackId = 99904;
 constexpr int LoadHeadingId = 99910;
 constexpr int SaveHeadingId = 99911;
 constexpr int EasyModeId = 99955;
-constexpr float ArtScale = 4.0f;
 /// A slot whose savegame cannot be loaded shows this in place of its play time. The game's text table
 /// has no word for it, so it is the engine's own, like its other messages.
 constexpr const wchar_t* UnreadableText = L"Unreadable savegame";
@@ -118,7 +117,7 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
         frame.setTexture(*sheetTexture, false);
     frame.setTextureRect(frameRect);
     frame.getTransform().setOrigin(glm::vec2(frameRect.getSize()) / 2.0f);
-    frame.getTransform().setScale({ArtScale, ArtScale});
+    frame.getTransform().setScale({MenuGeometry::ArtScale, MenuGeometry::ArtScale});
     frame.getTransform().setPosition(at);
 
     thumbnail.reset();
@@ -135,8 +134,8 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
         picture.setTexture(*thumbnail, true);
         picture.getTransform().setOrigin({160.0f, 90.0f});
         const glm::vec2 thumbnailSize(thumbnail->getSize());
-        picture.getTransform().setScale({ArtScale * static_cast<float>(frameRect.getWidth()) / thumbnailSize.x,
-                                         ArtScale * static_cast<float>(frameRect.getHeight()) / thumbnailSize.y});
+        picture.getTransform().setScale({MenuGeometry::ArtScale * static_cast<float>(frameRect.getWidth()) / thumbnailSize.x,
+                                         MenuGeometry::ArtScale * static_cast<float>(frameRect.getHeight()) / thumbnailSize.y});
         picture.getTransform().setPosition(at);
     }
     if (isUnreadable())
@@ -157,7 +156,7 @@ void SaveLoadDialog::Impl::Slot::showEmptyPicture(const SpriteSheet& sheet)
         picture.setTexture(*sheetTexture, false);
     picture.setTextureRect(rect);
     picture.getTransform().setOrigin(glm::vec2(rect.getSize()) / 2.0f);
-    picture.getTransform().setScale({ArtScale, ArtScale});
+    picture.getTransform().setScale({MenuGeometry::ArtScale, MenuGeometry::ArtScale});
     picture.getTransform().setPosition(placement.getPosition());
 }
 

@@ -14,8 +14,6 @@ namespace bk {
 
 namespace {
 
-constexpr float ArtScale = 4.0f;
-
 /// Where the handle shows a value: a stored value beyond 0..1 (a hand-edited preference) sits at the
 /// nearer end of the bar; the value itself is kept.
 float shownValue(float value)
@@ -57,8 +55,8 @@ void Slider::setSpriteSheet(const SpriteSheet* pSpriteSheet)
     m_bar.setTextureRect(bar);
     m_bar.getTransform().setOrigin({static_cast<float>(bar.getWidth()) / 2.0f, 0.0f});
     m_bar.getTransform().setPosition({MenuGeometry::CenterX, m_y});
-    m_bar.getTransform().setScale({ArtScale, ArtScale});
-    const float halfTravel = static_cast<float>(bar.getWidth()) * ArtScale / 2.0f;
+    m_bar.getTransform().setScale({MenuGeometry::ArtScale, MenuGeometry::ArtScale});
+    const float halfTravel = static_cast<float>(bar.getWidth()) * MenuGeometry::ArtScale / 2.0f;
     m_minX = MenuGeometry::CenterX - halfTravel;
     m_maxX = MenuGeometry::CenterX + halfTravel;
 
@@ -66,7 +64,7 @@ void Slider::setSpriteSheet(const SpriteSheet* pSpriteSheet)
     m_handle.setTextureRect(handle);
     m_handle.getTransform().setOrigin({static_cast<float>(handle.getWidth()) / 2.0f, 0.0f});
     m_handle.getTransform().setPosition({handleX(), m_y});
-    m_handle.getTransform().setScale({ArtScale, ArtScale});
+    m_handle.getTransform().setScale({MenuGeometry::ArtScale, MenuGeometry::ArtScale});
 }
 
 bool Slider::contains(const glm::vec2& point) const

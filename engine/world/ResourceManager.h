@@ -17,6 +17,9 @@ namespace bk {
 class QZFont;
 class SpriteSheet;
 
+/// The sprite sheet of the engine's own pictures: verbs, inventory, cursors and icons.
+inline const std::string GameSheetName = "GameSheet";
+
 /// The process-wide cache of the graphic assets read from the data packs: textures, sprite sheets,
 /// the game's fonts and ".fnt" fonts. Each asset is read on the first request for its name and kept,
 /// unchanged, until the manager goes. A failed read caches nothing, so the next request reads again.

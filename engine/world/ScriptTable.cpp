@@ -42,6 +42,11 @@ HSQUIRRELVM ScriptTable::vm()
     return ScriptEngine::m_vm;
 }
 
+bool ScriptTable::isDefinedRaw(const HSQOBJECT& table, const char* key)
+{
+    return sq_type(getRaw(table, key)) != OT_NULL;
+}
+
 bool ScriptTable::hasRaw(const HSQOBJECT& table, const char* key)
 {
     HSQUIRRELVM v = vm();

@@ -20,6 +20,8 @@ class ScriptTable
 public:
     /// Whether the table has its own slot of that name.
     static bool hasRaw(const HSQOBJECT& table, const char* key);
+    /// Whether the table has its own slot of that name (not through a delegate) that is not null.
+    static bool isDefinedRaw(const HSQOBJECT& table, const char* key);
     static std::optional<int> getRawInt(const HSQOBJECT& table, const char* key);
     static std::optional<float> getRawFloat(const HSQOBJECT& table, const char* key);
     /// A string slot's text; a null slot reads as the empty string.

@@ -3,6 +3,8 @@
 #include <bkf/MemoryStream.h>
 #include <bkf/QZPackHashReader.h>
 
+#include "QZPackDictionaryFormat.h"
+
 #include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,10 +23,7 @@ namespace {
 
 std::int32_t fromLittleEndian(const unsigned char* bytes)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
-                                     (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                     (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
+    return static_cast<std::int32_t>(QZPackDictionaryFormat::readLittleEndian32(bytes));
 }
 
 /// Descrambles a buffer of a known total size in consecutive ranges, so that an entry can be descrambled

@@ -1,5 +1,7 @@
 #include <bkf/QZPackHashReader.h>
 
+#include "QZPackDictionaryFormat.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -8,16 +10,14 @@ namespace bkf {
 
 namespace {
 
-constexpr std::uint8_t HashType = 2;
-constexpr std::uint8_t ArrayType = 3;
-constexpr std::uint8_t TableMarker = 7;
-constexpr std::uint32_t TableEnd = 0xFFFFFFFF;
+using QZPackDictionaryFormat::readLittleEndian32;
+using QZPackDictionaryFormat::TableEnd;
+using QZPackDictionaryFormat::TableMarker;
+using QZPackDictionaryFormat::typeByte;
+using detail::QZPackValueType;
 
-std::uint32_t fromLittleEndian(const unsigned char* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
+constexpr std::uint8_t HashType = typeByte(QZPackValueType::Hash);
+constexpr std::uint8_t ArrayType = typeByte(QZPackValueType::Array);
 
 [[noreturn]] void truncated()
 {
@@ -33,7 +33,7 @@ QZPackValue QZPackHashReader::read(std::istream& input)
     QZPackHashReader reader(input);
     unsigned char signature[4] = {};
     input.read(reinterpret_cast<char*>(signature), sizeof signature);
-    if (input.gcount() != 4 || fromLittleEndian(signature) != 0x04030201)
+    if (input.gcount() != 4 || readLittleEndian32(signature) != 0x04030201)
         throw std::logic_error("QZPack directory signature incorrect");
     reader.readOffsets();
     input.clear();
@@ -54,7 +54,7 @@ void QZPackHashReader::readOffsets()
     unsigned char bytes[4] = {};
     m_input.read(reinterpret_cast<char*>(bytes), sizeof bytes);
     // Data too short to hold the offset counts as an offset of 0, which the range test refuses.
-    const std::uint32_t tableOffset = m_input.gcount() == 4 ? fromLittleEndian(bytes) : 0;
+    const std::uint32_t tableOffset = m_input.gcount() == 4 ? readLittleEndian32(bytes) : 0;
     m_input.clear();
     m_input.seekg(0, std::ios::end);
     m_length = static_cast<std::int64_t>(m_input.tellg());
@@ -72,7 +72,7 @@ void QZPackHashReader::readOffsets()
     const auto got = static_cast<std::size_t>(m_input.gcount());
     for (std::size_t i = 0; i + 4 <= got; i += 4)
     {
-        const std::uint32_t offset = fromLittleEndian(&table[i]);
+        const std::uint32_t offset = readLittleEndian32(&table[i]);
         if (offset == TableEnd)
             return;
         m_offsets.push_back(offset);
@@ -110,7 +110,7 @@ QZPackValue QZPackHashReader::readValue()
     const std::uint8_t type = readByte();
     switch (type)
     {
-    case 1:
+    case typeByte(QZPackValueType::Null):
         return QZPackValue();
     case HashType:
         m_input.seekg(-1, std::ios::cur);
@@ -127,15 +127,15 @@ QZPackValue QZPackHashReader::readValue()
         --m_depth;
         return result;
     }
-    case 4:
+    case typeByte(QZPackValueType::String):
         return QZPackValue(readString(readUInt32()));
-    case 5:
+    case typeByte(QZPackValueType::Integer):
     {
         const std::string text = readString(readUInt32());
         const long number = std::strtol(text.c_str(), nullptr, 10);
         return QZPackValue(static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(number))));
     }
-    case 6:
+    case typeByte(QZPackValueType::Double):
     {
         const std::string text = readString(readUInt32());
         return QZPackValue(std::strtod(text.c_str(), nullptr));
@@ -177,7 +177,7 @@ std::uint32_t QZPackHashReader::readUInt32()
     m_input.read(reinterpret_cast<char*>(bytes), sizeof bytes);
     if (m_input.gcount() != 4)
         truncated();
-    return fromLittleEndian(bytes);
+    return readLittleEndian32(bytes);
 }
 
 std::int32_t QZPackHashReader::readCount(std::int64_t minBytesPerItem)

@@ -1,5 +1,7 @@
 #include <bkf/QZPackHashWriter.h>
 
+#include "QZPackDictionaryFormat.h"
+
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
@@ -9,8 +11,13 @@ namespace bkf {
 
 namespace {
 
-constexpr char HashType = 2;
-constexpr char ArrayType = 3;
+using QZPackDictionaryFormat::typeByte;
+using detail::QZPackValueType;
+
+void putType(std::ostream& stream, QZPackValueType type)
+{
+    stream.put(static_cast<char>(typeByte(type)));
+}
 
 void writeUInt32(std::ostream& stream, std::uint32_t value)
 {
@@ -57,13 +64,13 @@ void QZPackHashWriter::write(const QZPackValue& value, std::ostream& stream)
     }
 
     const auto tableOffset = static_cast<std::uint32_t>(stream.tellp());
-    stream.put(7);
+    stream.put(static_cast<char>(QZPackDictionaryFormat::TableMarker));
     for (const auto* text : byIndex)
     {
         writeUInt32(stream, position);
         position += static_cast<std::uint32_t>(text->size()) + 1;
     }
-    writeUInt32(stream, 0xFFFFFFFF);
+    writeUInt32(stream, QZPackDictionaryFormat::TableEnd);
 
     stream.seekp(8);
     writeUInt32(stream, tableOffset);
@@ -74,25 +81,25 @@ void QZPackHashWriter::writeHash(const QZPackValue& value, std::ostream& stream)
 {
     if (!value.isHash())
         throw std::logic_error("trying to write a non-hash");
-    stream.put(HashType);
+    putType(stream, QZPackValueType::Hash);
     writeInt32(stream, static_cast<std::int32_t>(value.size()));
     for (const auto& member : detail::HashIterator(value))
     {
         writeString(member.key(), stream);
         writeValue(member.value(), stream);
     }
-    stream.put(HashType);
+    putType(stream, QZPackValueType::Hash);
 }
 
 void QZPackHashWriter::writeArray(const QZPackValue& value, std::ostream& stream)
 {
     if (!value.isArray())
         throw std::logic_error("trying to write a non-array");
-    stream.put(ArrayType);
+    putType(stream, QZPackValueType::Array);
     writeInt32(stream, static_cast<std::int32_t>(value.size()));
     for (const auto& element : value)
         writeValue(element, stream);
-    stream.put(ArrayType);
+    putType(stream, QZPackValueType::Array);
 }
 
 void QZPackHashWriter::writeValue(const QZPackValue& value, std::ostream& stream)
@@ -106,19 +113,19 @@ void QZPackHashWriter::writeValue(const QZPackValue& value, std::ostream& stream
         writeArray(value, stream);
         break;
     case detail::QZPackValueType::String:
-        stream.put(static_cast<char>(detail::QZPackValueType::String));
+        putType(stream, QZPackValueType::String);
         writeString(value.getString(), stream);
         break;
     case detail::QZPackValueType::Integer:
-        stream.put(static_cast<char>(detail::QZPackValueType::Integer));
+        putType(stream, QZPackValueType::Integer);
         writeString(toText(value.getInt()), stream);
         break;
     case detail::QZPackValueType::Double:
-        stream.put(static_cast<char>(detail::QZPackValueType::Double));
+        putType(stream, QZPackValueType::Double);
         writeString(toText(value.getDouble()), stream);
         break;
     default:
-        stream.put(static_cast<char>(detail::QZPackValueType::Null));
+        putType(stream, QZPackValueType::Null);
         break;
     }
 }

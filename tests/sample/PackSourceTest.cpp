@@ -3,6 +3,7 @@
 #include "packing/PackSource.h"
 #include "packing/PackWriter.h"
 
+#include "FileText.h"
 #include "ScopedWorkingDirectory.h"
 
 #include <bkf/QZPack.h>
@@ -21,11 +22,7 @@ using brelk::packing::PackEntry;
 using brelk::packing::PackSource;
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using brelk::testing::writeFileText;
 
 /// A stand-in scrambler that shows it ran and with which length.
 PackSource xorSource()
@@ -55,11 +52,11 @@ TEST(PackSource, EntryNames)
 TEST(PackSource, ConvertsScriptsDictionariesAndPlainFiles)
 {
     brelk::testing::ScopedWorkingDirectory folder;
-    writeText("src/Boot.nut", "print(1)\n");
-    writeText("src/Quay.klemp.jdict", "sheet: \"QuaySheet\"\nheight: 180\nroomsize: \"{320,180}\"\n");
-    writeText("src/Art/GameSheet.json", "{\"frames\": {}}");
-    writeText("src/.hidden", "left out");
-    writeText("src/.git/config", "left out");
+    writeFileText("src/Boot.nut", "print(1)\n");
+    writeFileText("src/Quay.klemp.jdict", "sheet: \"QuaySheet\"\nheight: 180\nroomsize: \"{320,180}\"\n");
+    writeFileText("src/Art/GameSheet.json", "{\"frames\": {}}");
+    writeFileText("src/.hidden", "left out");
+    writeFileText("src/.git/config", "left out");
 
     const std::vector<PackEntry> entries = xorSource().collect({"src"});
     ASSERT_EQ(entries.size(), 3u);
@@ -88,8 +85,8 @@ TEST(PackSource, ConvertsScriptsDictionariesAndPlainFiles)
 TEST(PackSource, RefusesAmbiguousOrBrokenSources)
 {
     brelk::testing::ScopedWorkingDirectory folder;
-    writeText("a/Boot.nut", "x");
-    writeText("b/BOOT.nut", "y");
+    writeFileText("a/Boot.nut", "x");
+    writeFileText("b/BOOT.nut", "y");
     EXPECT_THROW(xorSource().collect({"a", "b"}), std::runtime_error);
     EXPECT_THROW(xorSource().collect({"missing"}), std::runtime_error);
     // a single file is a source too

@@ -3,6 +3,7 @@
 
 #if __has_include("scripting/BnutTable.h") && defined(BRELK_PACK_TOOL)
 
+#include "FileText.h"
 #include "ScopedWorkingDirectory.h"
 
 #include "scripting/BnutTable.h"
@@ -24,11 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using brelk::testing::writeFileText;
 
 /// Runs brelk-pack with the arguments; the exit status, standard error in `errors`.
 int pack(const std::string& arguments, std::string* errors = nullptr)
@@ -56,9 +53,9 @@ const std::string Script = "function start(newGame) { print(\"hello\") }\n";
 TEST(PackTool, PacksWithTheBuiltInKeys)
 {
     brelk::testing::ScopedWorkingDirectory folder;
-    writeText("src/Boot.nut", Script);
-    writeText("src/Hall.klemp.jdict", "sheet: \"HallSheet\"\nheight: 128\n");
-    writeText("src/art/Picture.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    writeFileText("src/Boot.nut", Script);
+    writeFileText("src/Hall.klemp.jdict", "sheet: \"HallSheet\"\nheight: 128\n");
+    writeFileText("src/art/Picture.png", std::string("\x89PNG\r\n\x1a\n", 8));
     ASSERT_EQ(pack("Game.qzpack src"), 0);
 
     bkf::QZPack archive("Game.qzpack");
@@ -71,7 +68,7 @@ TEST(PackTool, PacksWithTheBuiltInKeys)
 TEST(PackTool, PacksWithTheKeysOfAKeyFile)
 {
     brelk::testing::ScopedWorkingDirectory folder;
-    writeText("src/Boot.nut", Script);
+    writeFileText("src/Boot.nut", Script);
     std::string table;
     for (int i = 0; i < 4096; ++i)
     {
@@ -79,7 +76,7 @@ TEST(PackTool, PacksWithTheKeysOfAKeyFile)
         std::snprintf(hex, sizeof hex, "%02x", (i * 37 + 11) & 0xFF);
         table += hex;
     }
-    writeText("keys/QZPackKey.json", "{\"table\": \"00112233445566778899aabbccddeeff\", \"chainMask\": 17, \"step\": 3, "
+    writeFileText("keys/QZPackKey.json", "{\"table\": \"00112233445566778899aabbccddeeff\", \"chainMask\": 17, \"step\": 3, "
                                      "\"step2\": 5, \"pairMask\": 99, \"bnutTable\": \"" + table + "\"}");
     ASSERT_EQ(pack("--key keys/QZPackKey.json Game.qzpack src"), 0);
 
@@ -94,8 +91,8 @@ TEST(PackTool, PacksWithTheKeysOfAKeyFile)
 TEST(PackTool, BadKeysAndBadCallsWriteNothing)
 {
     brelk::testing::ScopedWorkingDirectory folder;
-    writeText("src/Boot.nut", Script);
-    writeText("bad/QZPackKey.json", "{\"step\": 300, \"table\": \"secretsecretsecretsecretsecret12\"}");
+    writeFileText("src/Boot.nut", Script);
+    writeFileText("bad/QZPackKey.json", "{\"step\": 300, \"table\": \"secretsecretsecretsecretsecret12\"}");
     std::string errors;
     EXPECT_EQ(pack("--key bad/QZPackKey.json Game.qzpack src", &errors), 1);
     EXPECT_NE(errors.find("malformed"), std::string::npos) << errors;

@@ -45,8 +45,6 @@ const char* suffix(Side s)
     return s == Side::Front ? "front" : s == Side::Back ? "back" : "right";
 }
 
-const Rgba Ink = Rgba::hex(0x201828);
-
 /// The body without the head: legs apart by `stride` (-1..1), an arm raised by `reach` (0 none, 1 to 3
 /// for low, middle, high), a hand lifted when `gesture`.
 Canvas body(const Look& l, Side side, float stride, int reach, bool gesture)

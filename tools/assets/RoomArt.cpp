@@ -11,7 +11,6 @@ namespace brelk::assets {
 
 namespace {
 
-const Rgba Ink = Rgba::hex(0x201828);
 const Rgba Lamp = Rgba::hex(0xFFD878);
 
 void stars(Canvas& c, int count, int maxY, unsigned seed)

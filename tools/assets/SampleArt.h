@@ -3,6 +3,7 @@
 // The sample game's pictures, drawn from simple shapes: the interface sheets the engine names, the
 // rooms, the two actors' costumes and the help screens. Everything lands in one output folder.
 
+#include "assets/Canvas.h"
 #include "assets/FontMaker.h"
 
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <string>
 
 namespace brelk::assets {
+
+/// The dark ink of outlines and panels that every picture of the sample shares.
+inline const Rgba Ink = Rgba::hex(0x201828);
 
 class SampleArt
 {

@@ -17,7 +17,6 @@ namespace brelk::assets {
 
 namespace {
 
-const Rgba Ink = Rgba::hex(0x201828);
 const Rgba Paper = Rgba::hex(0xF4E8C8);
 const Rgba Amber = Rgba::hex(0xF0B040);
 const Rgba Sea = Rgba::hex(0x3C6E8C);

@@ -1,4 +1,5 @@
 #include <EngineTestHost.h>
+#include <FileText.h>
 #include <ImGuiFrame.h>
 #include <ToolsGame.h>
 
@@ -30,11 +31,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using Path = std::vector<ImGuiFrame::IdPart>;
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 /// Resets the process-wide debug switches around each test.
 class DebugFeaturesReset : public ::testing::Test

@@ -1,4 +1,5 @@
 #include <EngineTestHost.h>
+#include <FileText.h>
 #include <ImGuiFrame.h>
 #include <ToolsGame.h>
 
@@ -33,11 +34,6 @@
 
 namespace brelk::testing {
 namespace {
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 class ToolWindowsTest : public ::testing::Test
 {

@@ -2,6 +2,8 @@
 #include <CostumeFixture.h>
 #include <EngineTestHost.h>
 
+#include "WorldSteps.h"
+
 #include <core/Engine.h>
 #include <world/Actor.h>
 #include <world/Costume.h>
@@ -22,7 +24,7 @@ using bk::Facing;
 
 namespace {
 
-const bkf::TimeSpan Frame = EngineTestHost::Step;
+using brelk::testing::Frame;
 
 /// An engine whose pack holds the costume "Hero" (the standard animations plus `extra`).
 struct CostumeHost

@@ -1,6 +1,7 @@
 #include "world/Object.h"
 
 #include "WorldFixture.h"
+#include "WorldSteps.h"
 
 #include "core/Engine.h"
 #include "core/Trigger.h"
@@ -24,14 +25,11 @@
 
 namespace {
 
+using brelk::testing::Frame;
+using brelk::testing::seconds;
+using brelk::testing::CountingTrigger;
+
 using Motor = bk::Entity::MotorKind;
-
-const bkf::TimeSpan Frame(17 * bkf::TimeSpan::TicksPerMillisecond);
-
-bkf::TimeSpan seconds(float s)
-{
-    return bkf::TimeSpan::seconds(s);
-}
 
 class EntityTest : public brelk::testing::WorldFixture
 {
@@ -45,13 +43,6 @@ protected:
     }
 
     std::vector<std::unique_ptr<bk::Object>> m_objects;
-};
-
-struct CountingTrigger : bk::Trigger
-{
-    int fired{0};
-    std::string getName() override { return "counting"; }
-    void trigCore() override { ++fired; }
 };
 
 TEST_F(EntityTest, ANewEntityHasTheDefaults)

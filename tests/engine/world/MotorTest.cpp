@@ -3,6 +3,8 @@
 #include "world/JiggleFunction.h"
 #include "world/ShakeFunction.h"
 
+#include "WorldSteps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +12,8 @@
 
 namespace {
 
-const bkf::TimeSpan Frame(17 * bkf::TimeSpan::TicksPerMillisecond);
-
-bkf::TimeSpan seconds(float s)
-{
-    return bkf::TimeSpan::seconds(s);
-}
+using brelk::testing::Frame;
+using brelk::testing::seconds;
 
 bk::InterpolationMethod method(int value)
 {

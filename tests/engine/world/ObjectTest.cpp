@@ -4,6 +4,7 @@
 #include "world/TextObject.h"
 
 #include "WorldFixture.h"
+#include "WorldSteps.h"
 
 #include "core/Trigger.h"
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-const bkf::TimeSpan Frame(17 * bkf::TimeSpan::TicksPerMillisecond);
+using brelk::testing::Frame;
+using brelk::testing::CountingTrigger;
 
 bk::Animation namedAnimation(const std::string& name, int frames = 2)
 {
@@ -33,13 +35,6 @@ protected:
     }
 
     std::vector<std::unique_ptr<bk::Object>> m_objects;
-};
-
-struct CountingTrigger : bk::Trigger
-{
-    int fired{0};
-    std::string getName() override { return "counting"; }
-    void trigCore() override { ++fired; }
 };
 
 TEST_F(ObjectTest, ObjectsTakeConsecutiveIdsAndReferenceTheirTables)

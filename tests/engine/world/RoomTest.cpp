@@ -5,6 +5,7 @@
 #include "world/RoomLayer.h"
 
 #include "WorldFixture.h"
+#include "WorldSteps.h"
 
 #include "core/Trigger.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-const bkf::TimeSpan Frame(17 * bkf::TimeSpan::TicksPerMillisecond);
+using brelk::testing::Frame;
 
 class RoomTest : public brelk::testing::WorldFixture
 {
