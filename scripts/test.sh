@@ -40,8 +40,11 @@ if [ "${BRELK_SANITIZE:-1}" != "0" ]; then
     fuzz=OFF
   fi
   # The display tests do not run in this pass, so they are not built for it; each test program runs
-  # all its cases in one process (tests/RunAllCases.sh).
+  # all its cases in one process (tests/RunAllCases.sh). The pass is a unity build (several sources
+  # compiled as one), which the instrumented code makes far quicker; the build above keeps every
+  # source on its own, as a developer builds, so both ways stay compiling.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRELK_SANITIZE=ON \
+    -DCMAKE_UNITY_BUILD=ON \
     -DBRELK_BUILD_BENCH=OFF -DBRELK_BUILD_GL_TESTS=OFF -DBRELK_BUILD_FUZZ="$fuzz" \
     -DBRELK_FUZZ_SECONDS="${BRELK_FUZZ_SECONDS:-20}"
   cmake --build build-asan -j "$JOBS"
