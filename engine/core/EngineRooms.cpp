@@ -161,7 +161,8 @@ void Engine::setCurrentActor(Actor* pActor, bool userSelected)
     ScriptEngine::rawCall("onActorSelected", pActor, userSelected);
     if (pActor != nullptr)
     {
-        if (Room* pRoom = pActor->getRoom(); pRoom != nullptr && ScriptTable::isDefinedRaw(pRoom->getTable(), "onActorSelected"))
+        Room* pRoom = pActor->getRoom();
+        if (pRoom != nullptr && ScriptTable::isDefinedRaw(pRoom->getTable(), "onActorSelected"))
             ScriptEngine::rawCall(pRoom, "onActorSelected", pActor, userSelected);
     }
     // A script above may have chosen another actor: the camera follows the one current now.

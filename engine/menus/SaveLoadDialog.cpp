@@ -134,8 +134,8 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
         picture.setTexture(*thumbnail, true);
         picture.getTransform().setOrigin({160.0f, 90.0f});
         const glm::vec2 thumbnailSize(thumbnail->getSize());
-        picture.getTransform().setScale({MenuGeometry::ArtScale * static_cast<float>(frameRect.getWidth()) / thumbnailSize.x,
-                                         MenuGeometry::ArtScale * static_cast<float>(frameRect.getHeight()) / thumbnailSize.y});
+        const glm::vec2 frameSize(frameRect.getSize());
+        picture.getTransform().setScale(MenuGeometry::ArtScale * frameSize / thumbnailSize);
         picture.getTransform().setPosition(at);
     }
     if (isUnreadable())

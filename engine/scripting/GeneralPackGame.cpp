@@ -15,10 +15,6 @@
 
 namespace bk {
 
-namespace {
-
-} // namespace
-
 SQInteger GeneralPack::activeVerb(HSQUIRRELVM v)
 {
     const Verb* verb = engine().getActiveVerb();

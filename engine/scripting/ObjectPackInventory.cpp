@@ -13,10 +13,6 @@
 
 namespace bk {
 
-namespace {
-
-} // namespace
-
 SQInteger ObjectPack::pickupObject(HSQUIRRELVM v)
 {
     Object* object = nullptr;
