@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every case of a GoogleTest program in one process (the sanitizer build's tests: there a process
-# costs more than most cases). A process that ends inside a case (a sanitizer report aborts it) leaves
-# that case failed, and the cases after it run on, one process each, so that every case still runs.
-# Prints the failed cases' output and the summary; the whole output goes to <program>.out.
+# costs more than most cases). A process that ends inside a case (a sanitizer report aborts it, or a stray
+# exit, whatever its status) leaves that case failed, and the cases after it run on, one process each, so
+# that every case still runs. The program passes only when every listed case finished and passed: an exit
+# status of 0 alone proves nothing. Prints the failed cases' output and the summary; the whole output goes
+# to <program>.out.
 #
 #   RunAllCases.sh <test program> [gtest options...]
 set -uo pipefail
@@ -23,30 +25,44 @@ report() {
   awk '
     /^\[ RUN      \]/ { inCase = 1; text = $0 "\n"; next }
     inCase && /^\[       OK \]/ { inCase = 0; next }
+    inCase && /^\[  SKIPPED \]/ { inCase = 0; next }
     inCase && /^\[  FAILED  \]/ { inCase = 0; printf "%s%s\n", text, $0; next }
     inCase { text = text $0 "\n"; next }
-    /^\[(==========|----------|  PASSED  |  FAILED  )\]/ || /^Note: Google Test filter/ { next }
+    /^\[(==========|----------|  PASSED  |  FAILED  |  SKIPPED )\]/ || /^Note: Google Test filter/ { next }
     /^Running main\(\)/ || /^ *[0-9]+ FAILED TESTS?$/ || /^$/ { next }
     { print }
     END { if (inCase) printf "%s", text }
   ' "$1"
 }
 
-# The cases that a run's output shows failed, and the one it started but never finished, if any.
+# The cases that a run's output shows finished (passed, skipped or failed), and those that failed.
+finished() {
+  awk '/^\[(       OK |  SKIPPED |  FAILED  )\] .* \([0-9]+ ms\)$/ { sub(/,$/, "", $4); print $4 }' "$1"
+}
 failures() {
   awk '/^\[  FAILED  \] .* \([0-9]+ ms\)$/ { sub(/,$/, "", $4); print $4 }' "$1"
 }
+# The case that a run's output shows started but never finished, if any.
 unfinished() {
   awk '
     /^\[ RUN      \]/ { name = $4 }
-    /^\[       OK \]/ || /^\[  FAILED  \]/ { sub(/,$/, "", $4); if ($4 == name) name = "" }
+    /^\[(       OK |  SKIPPED |  FAILED  )\]/ { sub(/,$/, "", $4); if ($4 == name) name = "" }
     END { print name }
   ' "$1"
+}
+# The listed cases that the output does not show finished.
+missing() {
+  local done
+  done="$(finished "$1")"
+  for name in "${cases[@]}"; do
+    grep -qxF -- "$name" <<<"$done" || echo "$name"
+  done
 }
 
 "$program" "$@" >"$out" 2>&1
 status=$?
-if [ "$status" -eq 0 ]; then
+mapfile -t notFinished < <(missing "$out")
+if [ "$status" -eq 0 ] && [ "${#notFinished[@]}" -eq 0 ]; then
   tail -n 1 "$out"
   exit 0
 fi
@@ -63,7 +79,9 @@ if [ -n "$died" ]; then
       [ "$name" = "$died" ] && after=1
       continue
     fi
-    if ! "$program" "$@" --gtest_filter="$name" >"$out.case" 2>&1; then
+    "$program" "$@" --gtest_filter="$name" >"$out.case" 2>&1
+    caseStatus=$?
+    if [ "$caseStatus" -ne 0 ] || ! finished "$out.case" | grep -qxF -- "$name" || failures "$out.case" | grep -q .; then
       failed+=("$name")
       report "$out.case"
     fi
@@ -73,6 +91,12 @@ if [ -n "$died" ]; then
   if [ "$after" -eq 0 ]; then
     echo "$died is not among the listed cases: the cases after it did not run"
   fi
+else
+  # The process ended between cases, or before the first: the cases it never started did not run.
+  for name in "${notFinished[@]}"; do
+    failed+=("$name")
+  done
+  [ "${#notFinished[@]}" -gt 0 ] && echo "== $program ended with status $status before it ran: ${notFinished[*]}"
 fi
 echo "== $program: status $status; failed or ended early: ${failed[*]:-none} (whole output: $PWD/$out)"
 exit 1
