@@ -10,7 +10,7 @@
 
 namespace {
 
-SDL_Event key(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE, Uint8 repeat = 0)
+SDL_Event uiKey(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE, Uint8 repeat = 0)
 {
     SDL_Event sdl{};
     sdl.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -21,7 +21,7 @@ SDL_Event key(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE, Ui
     return sdl;
 }
 
-SDL_Event text(const char* typed)
+SDL_Event uiText(const char* typed)
 {
     SDL_Event sdl{};
     sdl.type = SDL_TEXTINPUT;
@@ -29,7 +29,7 @@ SDL_Event text(const char* typed)
     return sdl;
 }
 
-SDL_Event button(Uint8 sdlButton, bool down)
+SDL_Event uiButton(Uint8 sdlButton, bool down)
 {
     SDL_Event sdl{};
     sdl.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -41,7 +41,7 @@ SDL_Event button(Uint8 sdlButton, bool down)
 
 /// What a frame sees: the modifiers, the held keys and buttons of interest, and the characters it takes
 /// (which the frame then consumes, as the debug UI does at its end).
-std::string seen(ImGuiIO& io)
+std::string seenByFrame(ImGuiIO& io)
 {
     std::vector<std::string> parts;
     const std::pair<bool, const char*> modifiers[] = {
@@ -85,61 +85,61 @@ TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOr
     };
     const Case cases[] = {
         {"a Return tap is down for a frame, up in the next",
-         {key(SDL_SCANCODE_RETURN, true), key(SDL_SCANCODE_RETURN, false)},
+         {uiKey(SDL_SCANCODE_RETURN, true), uiKey(SDL_SCANCODE_RETURN, false)},
          {"Return", ""}},
         {"two BackSpace taps are two",
-         {key(SDL_SCANCODE_BACKSPACE, true), key(SDL_SCANCODE_BACKSPACE, false), key(SDL_SCANCODE_BACKSPACE, true),
-          key(SDL_SCANCODE_BACKSPACE, false)},
+         {uiKey(SDL_SCANCODE_BACKSPACE, true), uiKey(SDL_SCANCODE_BACKSPACE, false),
+          uiKey(SDL_SCANCODE_BACKSPACE, true), uiKey(SDL_SCANCODE_BACKSPACE, false)},
          {"BackSpace", "", "BackSpace", ""}},
         {"typed text and then a Return tap: the text field takes the text first in the same frame",
-         {text("help"), key(SDL_SCANCODE_RETURN, true), key(SDL_SCANCODE_RETURN, false)},
+         {uiText("help"), uiKey(SDL_SCANCODE_RETURN, true), uiKey(SDL_SCANCODE_RETURN, false)},
          {"Return 'help'", ""}},
         {"text typed after a key press waits for the next frame",
-         {key(SDL_SCANCODE_RETURN, true), text("x"), key(SDL_SCANCODE_RETURN, false)},
+         {uiKey(SDL_SCANCODE_RETURN, true), uiText("x"), uiKey(SDL_SCANCODE_RETURN, false)},
          {"Return", "'x'", ""}},
         {"letters typed as a keyboard types them",
-         {key(SDL_SCANCODE_H, true), text("h"), key(SDL_SCANCODE_H, false), key(SDL_SCANCODE_A, true), text("a"),
-          key(SDL_SCANCODE_A, false)},
+         {uiKey(SDL_SCANCODE_H, true), uiText("h"), uiKey(SDL_SCANCODE_H, false), uiKey(SDL_SCANCODE_A, true),
+          uiText("a"), uiKey(SDL_SCANCODE_A, false)},
          {"H", "A 'h'", "'a'", ""}},
         {"a Ctrl+A tap, Ctrl let go last",
-         {key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), key(SDL_SCANCODE_A, true, KMOD_LCTRL),
-          key(SDL_SCANCODE_A, false, KMOD_LCTRL), key(SDL_SCANCODE_LCTRL, false)},
+         {uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL),
+          uiKey(SDL_SCANCODE_A, false, KMOD_LCTRL), uiKey(SDL_SCANCODE_LCTRL, false)},
          {"Ctrl LCtrl A", ""}},
         {"a Ctrl+A tap, Ctrl let go first",
-         {key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), key(SDL_SCANCODE_A, true, KMOD_LCTRL),
-          key(SDL_SCANCODE_LCTRL, false), key(SDL_SCANCODE_A, false)},
+         {uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL),
+          uiKey(SDL_SCANCODE_LCTRL, false), uiKey(SDL_SCANCODE_A, false)},
          {"Ctrl LCtrl A", ""}},
         {"text typed before Ctrl is not taken with Ctrl held",
-         {text("k"), key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), key(SDL_SCANCODE_A, true, KMOD_LCTRL),
-          key(SDL_SCANCODE_A, false, KMOD_LCTRL), key(SDL_SCANCODE_LCTRL, false)},
+         {uiText("k"), uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL),
+          uiKey(SDL_SCANCODE_A, false, KMOD_LCTRL), uiKey(SDL_SCANCODE_LCTRL, false)},
          {"'k'", "Ctrl LCtrl A", ""}},
         {"a key pressed before Ctrl is not pressed with Ctrl",
-         {key(SDL_SCANCODE_A, true), key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL)},
+         {uiKey(SDL_SCANCODE_A, true), uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL)},
          {"A", "Ctrl LCtrl A"}},
         {"a held key's repeats cost no frame",
-         {key(SDL_SCANCODE_A, true), text("a"), key(SDL_SCANCODE_A, true, KMOD_NONE, 1), text("a"),
-          key(SDL_SCANCODE_A, true, KMOD_NONE, 1), text("a"), key(SDL_SCANCODE_A, false)},
+         {uiKey(SDL_SCANCODE_A, true), uiText("a"), uiKey(SDL_SCANCODE_A, true, KMOD_NONE, 1), uiText("a"),
+          uiKey(SDL_SCANCODE_A, true, KMOD_NONE, 1), uiText("a"), uiKey(SDL_SCANCODE_A, false)},
          {"A", "'aaa'", ""}},
         {"a quick click of every button",
-         {button(SDL_BUTTON_LEFT, true), button(SDL_BUTTON_MIDDLE, true), button(SDL_BUTTON_RIGHT, true),
-          button(SDL_BUTTON_X1, true), button(SDL_BUTTON_X2, true), button(SDL_BUTTON_LEFT, false),
-          button(SDL_BUTTON_MIDDLE, false), button(SDL_BUTTON_RIGHT, false), button(SDL_BUTTON_X1, false),
-          button(SDL_BUTTON_X2, false)},
+         {uiButton(SDL_BUTTON_LEFT, true), uiButton(SDL_BUTTON_MIDDLE, true), uiButton(SDL_BUTTON_RIGHT, true),
+          uiButton(SDL_BUTTON_X1, true), uiButton(SDL_BUTTON_X2, true), uiButton(SDL_BUTTON_LEFT, false),
+          uiButton(SDL_BUTTON_MIDDLE, false), uiButton(SDL_BUTTON_RIGHT, false), uiButton(SDL_BUTTON_X1, false),
+          uiButton(SDL_BUTTON_X2, false)},
          {"left right middle x1 x2", ""}},
         {"a double click between two frames is two clicks",
-         {button(SDL_BUTTON_LEFT, true), button(SDL_BUTTON_LEFT, false), button(SDL_BUTTON_LEFT, true),
-          button(SDL_BUTTON_LEFT, false)},
+         {uiButton(SDL_BUTTON_LEFT, true), uiButton(SDL_BUTTON_LEFT, false), uiButton(SDL_BUTTON_LEFT, true),
+          uiButton(SDL_BUTTON_LEFT, false)},
          {"left", "", "left", ""}},
         {"keys and buttons wait for each other",
-         {key(SDL_SCANCODE_A, true), button(SDL_BUTTON_LEFT, true), key(SDL_SCANCODE_A, false),
-          button(SDL_BUTTON_LEFT, false)},
+         {uiKey(SDL_SCANCODE_A, true), uiButton(SDL_BUTTON_LEFT, true), uiKey(SDL_SCANCODE_A, false),
+          uiButton(SDL_BUTTON_LEFT, false)},
          {"A", "A left", "left", ""}},
         {"text typed after a click waits for the next frame, a click after text too",
-         {button(SDL_BUTTON_LEFT, true), text("x"), button(SDL_BUTTON_LEFT, false), text("y"),
-          button(SDL_BUTTON_LEFT, true)},
+         {uiButton(SDL_BUTTON_LEFT, true), uiText("x"), uiButton(SDL_BUTTON_LEFT, false), uiText("y"),
+          uiButton(SDL_BUTTON_LEFT, true)},
          {"left", "left 'x'", "", "'y'", "left"}},
         {"a button past the fifth and a key past the key array are passed over",
-         {button(6, true), key(static_cast<SDL_Scancode>(600), true), key(SDL_SCANCODE_A, true)},
+         {uiButton(6, true), uiKey(static_cast<SDL_Scancode>(600), true), uiKey(SDL_SCANCODE_A, true)},
          {"A"}},
     };
     for (const Case& c : cases)
@@ -153,7 +153,7 @@ TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOr
         for (std::size_t i = 0; i <= c.frames.size(); ++i)
         {
             input.feed(io);
-            frames.push_back(seen(io));
+            frames.push_back(seenByFrame(io));
         }
         std::vector<std::string> expected = c.frames;
         expected.push_back(c.frames.back());
