@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 namespace bkf {
@@ -176,7 +175,7 @@ void Application::onUpdate(const TimeSpan&) {}
 void Application::onRender(RenderTarget&)
 {
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
+    m_window.newDebugUiFrame();
     ::ImGui::NewFrame();
     onImGuiRender();
     ::ImGui::Render();

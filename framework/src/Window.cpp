@@ -236,7 +236,8 @@ bool Window::pollEvent(Event& event)
     {
         if (m_imguiSdl)
         {
-            ImGui_ImplSDL2_ProcessEvent(&sdl);
+            if (!m_debugUiInput.take(sdl))
+                ImGui_ImplSDL2_ProcessEvent(&sdl);
             if (isTakenByDebugUi(sdl))
                 continue;
         }
@@ -245,6 +246,12 @@ bool Window::pollEvent(Event& event)
             return true;
     }
     return false;
+}
+
+void Window::newDebugUiFrame()
+{
+    ImGui_ImplSDL2_NewFrame();
+    m_debugUiInput.feed(ImGui::GetIO());
 }
 
 bool Window::isTakenByDebugUi(const SDL_Event& sdl)

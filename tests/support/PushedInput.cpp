@@ -117,4 +117,17 @@ void PushedInput::tap(SDL_Keycode code, std::uint16_t modifiers)
     key(code, false, modifiers);
 }
 
+void PushedInput::type(const char* text)
+{
+    for (const char* p = text; *p != '\0'; ++p)
+    {
+        key(*p, true);
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        typed.text.text[0] = *p;
+        SDL_PushEvent(&typed);
+        key(*p, false);
+    }
+}
+
 } // namespace brelk::testing

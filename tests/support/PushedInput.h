@@ -9,6 +9,7 @@
 //     PushedInput::click();               // pressed and released before the next update
 //     PushedInput::key(SDLK_LCTRL, true, KMOD_LCTRL);
 //     PushedInput::tap(SDLK_o, KMOD_LCTRL);
+//     PushedInput::type("help");          // each letter's key press, its text and its release
 
 #include <SDL.h>
 
@@ -38,6 +39,9 @@ public:
     static void key(SDL_Keycode code, bool down, std::uint16_t modifiers = KMOD_NONE);
     /// A key press and its release, both before the next update.
     static void tap(SDL_Keycode code, std::uint16_t modifiers = KMOD_NONE);
+    /// Types lower-case letters and digits as a keyboard does: for each, its key press, the text it
+    /// types and its release, all before the next update.
+    static void type(const char* text);
 };
 
 } // namespace brelk::testing

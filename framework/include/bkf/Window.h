@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bkf/Cursor.h>
+#include <bkf/DebugUiInput.h>
 
 #include <glm/vec2.hpp>
 
@@ -47,6 +48,10 @@ public:
     /// of its windows or popups (decided for that press, where it lands), together with its release.
     /// Key releases, window, quit and drop events always reach the program.
     bool pollEvent(Event& event);
+    /// Starts the debug UI's frame on the SDL side (the back end's frame start) and hands it the keys,
+    /// mouse buttons and typed text that the events brought since, each change in a frame of its own,
+    /// so that a key or button pressed and released between two frames is still seen down and up.
+    void newDebugUiFrame();
     /// Presents the frame.
     void display();
     /// Makes the window's context current (when another one is) and binds framebuffer 0.
@@ -104,6 +109,8 @@ private:
     /// The buttons (SDL_BUTTON masks) held since a press that the debug UI took, or the program got.
     std::uint32_t m_debugUiButtons{0};
     std::uint32_t m_programButtons{0};
+    /// The debug UI's keys, buttons and text waiting for the frames that show them.
+    priv::DebugUiInput m_debugUiInput;
 };
 
 } // namespace bkf

@@ -1,6 +1,7 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
 // drive it: quick clicks on a menu and in the room, key chords let go in any order, the window's resize
-// and close while the debug console takes the keys, and clicks on the debug tools.
+// and close while the debug console takes the keys, quick key taps in the console's input field, and
+// clicks on the debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -144,6 +145,33 @@ protected:
     /// The chords the engine holds.
     std::size_t heldChords() { return engine().getImpl().newKeyDowns.size(); }
 
+    /// Steps that open the debug tools from the start screen (Ctrl+D) and the console, and focus its
+    /// input field, as a click into it does.
+    Script& focusConsoleInput()
+    {
+        return script.then([&] { return startScreenShown(); }, [&] { engine().showOptions(false); })
+            .wait(3)
+            .then([] { return true; },
+                  [] {
+                      PushedInput::key(SDLK_LCTRL, true, KMOD_LCTRL);
+                      PushedInput::tap(SDLK_d, KMOD_LCTRL);
+                      PushedInput::key(SDLK_LCTRL, false);
+                  })
+            .then([&] { return host.application()->getDebugTools()->visible; },
+                  [&] { host.application()->getDebugTools()->getConsoleTools().open() = true; })
+            .then([] { return ImGui::FindWindowByName("Console") != nullptr; },
+                  [] {
+                      GImGui->NavInputSource = ImGuiInputSource_Keyboard;
+                      ImGui::ActivateItem(ImHashStr("Input", 0, ImHashStr("Console", 0, 0)));
+                  })
+            .then([] { return ImGui::GetIO().WantTextInput; });
+    }
+    /// The console's log.
+    const std::vector<std::string>& consoleLines()
+    {
+        return host.application()->getDebugTools()->getConsoleTools().getConsole().getLines();
+    }
+
     EngineTestHost host{programOptions()};
     Script script;
 
@@ -216,18 +244,8 @@ TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoCh
 TEST_F(ProgramInput, WithTheConsoleTypingAResizeRescalesAndAQuitEndsTheProgram)
 {
     bkf::View view;
-    script.then([&] { return startScreenShown(); }, [&] { engine().showOptions(false); })
-        .wait(3)
-        .then([] { return true; }, [] { PushedInput::tap(SDLK_d, KMOD_LCTRL); }) // the debug tools
-        .then([&] { return host.application()->getDebugTools()->visible; },
-              [&] { host.application()->getDebugTools()->getConsoleTools().open() = true; })
-        .then([] { return ImGui::FindWindowByName("Console") != nullptr; },
-              [] {
-                  // the console's input field takes the keys, as a click into it does
-                  GImGui->NavInputSource = ImGuiInputSource_Keyboard;
-                  ImGui::ActivateItem(ImHashStr("Input", 0, ImHashStr("Console", 0, 0)));
-              })
-        .then([] { return ImGui::GetIO().WantTextInput; },
+    focusConsoleInput()
+        .then([] { return true; },
               [] {
                   SDL_Event resized{};
                   resized.type = SDL_WINDOWEVENT;
@@ -249,6 +267,72 @@ TEST_F(ProgramInput, WithTheConsoleTypingAResizeRescalesAndAQuitEndsTheProgram)
     EXPECT_EQ(view.getSize(), glm::vec2(960.0f, 540.0f));
     EXPECT_EQ(view.getCenter(), glm::vec2(480.0f, 270.0f));
     EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ProgramInput, KeysTappedBetweenTwoFramesReachTheConsolesInputField)
+{
+    struct Case
+    {
+        const char* label;
+        void (*push)();
+    };
+    const Case cases[] = {
+        {"\"help\" and a Return tap",
+         [] {
+             PushedInput::type("help");
+             PushedInput::tap(SDLK_RETURN);
+         }},
+        {"a BackSpace tap takes back the last letter",
+         [] {
+             PushedInput::type("helpp");
+             PushedInput::tap(SDLK_BACKSPACE);
+             PushedInput::tap(SDLK_RETURN);
+         }},
+        {"a Ctrl+A tap selects what was typed, and the letters typed next replace it",
+         [] {
+             PushedInput::type("junk");
+             PushedInput::key(SDLK_LCTRL, true, KMOD_LCTRL);
+             PushedInput::tap(SDLK_a, KMOD_LCTRL);
+             PushedInput::key(SDLK_LCTRL, false);
+             PushedInput::type("help");
+             PushedInput::tap(SDLK_RETURN);
+         }},
+    };
+    // the lines each case logged
+    std::vector<std::vector<std::string>> logged(std::size(cases));
+    std::size_t before = 0;
+    int framesBefore = 0;
+    focusConsoleInput();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        // every event of a case is pushed at once, so that all arrive between two frames
+        script
+            .then([] { return true; },
+                  [&, i] {
+                      before = consoleLines().size();
+                      framesBefore = host.application()->getRenderedFrameCount();
+                      cases[i].push();
+                  })
+            // a frame for each change is plenty
+            .then([&] { return host.application()->getRenderedFrameCount() - framesBefore >= 30; },
+                  [&, i] {
+                      const std::vector<std::string>& lines = consoleLines();
+                      logged[i].assign(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+                  });
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        std::vector<std::string> echoes;
+        for (const std::string& line : logged[i])
+            if (line.rfind("> ", 0) == 0)
+                echoes.push_back(line);
+        EXPECT_EQ(echoes, std::vector<std::string>{"> help\n"}) << cases[i].label;
+        EXPECT_NE(std::find(logged[i].begin(), logged[i].end(), "Commands:"), logged[i].end()) << cases[i].label;
+    }
 }
 
 TEST_F(ProgramInput, AClickTheDebugToolsTakeNeverWalksThePlayer)

@@ -1,0 +1,177 @@
+#include <bkf/DebugUiInput.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+SDL_Event uiKey(SDL_Scancode scancode, bool down, Uint16 modifiers = KMOD_NONE, Uint8 repeat = 0)
+{
+    SDL_Event sdl{};
+    sdl.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    sdl.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    sdl.key.repeat = repeat;
+    sdl.key.keysym.scancode = scancode;
+    sdl.key.keysym.mod = modifiers;
+    return sdl;
+}
+
+SDL_Event uiText(const char* typed)
+{
+    SDL_Event sdl{};
+    sdl.type = SDL_TEXTINPUT;
+    SDL_strlcpy(sdl.text.text, typed, sizeof(sdl.text.text));
+    return sdl;
+}
+
+SDL_Event uiButton(Uint8 sdlButton, bool down)
+{
+    SDL_Event sdl{};
+    sdl.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    sdl.button.button = sdlButton;
+    sdl.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    sdl.button.clicks = 1;
+    return sdl;
+}
+
+/// What a frame sees: the modifiers, the held keys and buttons of interest, and the characters it takes
+/// (which the frame then consumes, as the debug UI does at its end).
+std::string seenByFrame(ImGuiIO& io)
+{
+    std::vector<std::string> parts;
+    const std::pair<bool, const char*> modifiers[] = {
+        {io.KeyShift, "Shift"}, {io.KeyCtrl, "Ctrl"}, {io.KeyAlt, "Alt"}, {io.KeySuper, "Super"}};
+    for (const auto& [held, name] : modifiers)
+        if (held)
+            parts.emplace_back(name);
+    const std::pair<SDL_Scancode, const char*> keys[] = {{SDL_SCANCODE_LCTRL, "LCtrl"},
+                                                         {SDL_SCANCODE_A, "A"},
+                                                         {SDL_SCANCODE_H, "H"},
+                                                         {SDL_SCANCODE_BACKSPACE, "BackSpace"},
+                                                         {SDL_SCANCODE_RETURN, "Return"}};
+    for (const auto& [scancode, name] : keys)
+        if (io.KeysDown[scancode])
+            parts.emplace_back(name);
+    const char* const buttons[] = {"left", "right", "middle", "x1", "x2"};
+    for (int i = 0; i < 5; ++i)
+        if (io.MouseDown[i])
+            parts.emplace_back(buttons[i]);
+    if (!io.InputQueueCharacters.empty())
+    {
+        std::string typed;
+        for (const ImWchar c : io.InputQueueCharacters)
+            typed += static_cast<char>(c);
+        parts.push_back("'" + typed + "'");
+        io.InputQueueCharacters.resize(0);
+    }
+    std::string joined;
+    for (const std::string& part : parts)
+        joined += (joined.empty() ? "" : " ") + part;
+    return joined;
+}
+
+TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOrder)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<SDL_Event> events;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        {"a Return tap is down for a frame, up in the next",
+         {uiKey(SDL_SCANCODE_RETURN, true), uiKey(SDL_SCANCODE_RETURN, false)},
+         {"Return", ""}},
+        {"two BackSpace taps are two",
+         {uiKey(SDL_SCANCODE_BACKSPACE, true), uiKey(SDL_SCANCODE_BACKSPACE, false),
+          uiKey(SDL_SCANCODE_BACKSPACE, true), uiKey(SDL_SCANCODE_BACKSPACE, false)},
+         {"BackSpace", "", "BackSpace", ""}},
+        {"typed text and then a Return tap: the text field takes the text first in the same frame",
+         {uiText("help"), uiKey(SDL_SCANCODE_RETURN, true), uiKey(SDL_SCANCODE_RETURN, false)},
+         {"Return 'help'", ""}},
+        {"text typed after a key press waits for the next frame",
+         {uiKey(SDL_SCANCODE_RETURN, true), uiText("x"), uiKey(SDL_SCANCODE_RETURN, false)},
+         {"Return", "'x'", ""}},
+        {"letters typed as a keyboard types them",
+         {uiKey(SDL_SCANCODE_H, true), uiText("h"), uiKey(SDL_SCANCODE_H, false), uiKey(SDL_SCANCODE_A, true),
+          uiText("a"), uiKey(SDL_SCANCODE_A, false)},
+         {"H", "A 'h'", "'a'", ""}},
+        {"a Ctrl+A tap, Ctrl let go last",
+         {uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL),
+          uiKey(SDL_SCANCODE_A, false, KMOD_LCTRL), uiKey(SDL_SCANCODE_LCTRL, false)},
+         {"Ctrl LCtrl A", ""}},
+        {"a Ctrl+A tap, Ctrl let go first",
+         {uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL),
+          uiKey(SDL_SCANCODE_LCTRL, false), uiKey(SDL_SCANCODE_A, false)},
+         {"Ctrl LCtrl A", ""}},
+        {"text typed before Ctrl is not taken with Ctrl held",
+         {uiText("k"), uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL),
+          uiKey(SDL_SCANCODE_A, false, KMOD_LCTRL), uiKey(SDL_SCANCODE_LCTRL, false)},
+         {"'k'", "Ctrl LCtrl A", ""}},
+        {"a key pressed before Ctrl is not pressed with Ctrl",
+         {uiKey(SDL_SCANCODE_A, true), uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL)},
+         {"A", "Ctrl LCtrl A"}},
+        {"a held key's repeats cost no frame",
+         {uiKey(SDL_SCANCODE_A, true), uiText("a"), uiKey(SDL_SCANCODE_A, true, KMOD_NONE, 1), uiText("a"),
+          uiKey(SDL_SCANCODE_A, true, KMOD_NONE, 1), uiText("a"), uiKey(SDL_SCANCODE_A, false)},
+         {"A", "'aaa'", ""}},
+        {"a quick click of every button",
+         {uiButton(SDL_BUTTON_LEFT, true), uiButton(SDL_BUTTON_MIDDLE, true), uiButton(SDL_BUTTON_RIGHT, true),
+          uiButton(SDL_BUTTON_X1, true), uiButton(SDL_BUTTON_X2, true), uiButton(SDL_BUTTON_LEFT, false),
+          uiButton(SDL_BUTTON_MIDDLE, false), uiButton(SDL_BUTTON_RIGHT, false), uiButton(SDL_BUTTON_X1, false),
+          uiButton(SDL_BUTTON_X2, false)},
+         {"left right middle x1 x2", ""}},
+        {"a double click between two frames is two clicks",
+         {uiButton(SDL_BUTTON_LEFT, true), uiButton(SDL_BUTTON_LEFT, false), uiButton(SDL_BUTTON_LEFT, true),
+          uiButton(SDL_BUTTON_LEFT, false)},
+         {"left", "", "left", ""}},
+        {"keys and buttons wait for each other",
+         {uiKey(SDL_SCANCODE_A, true), uiButton(SDL_BUTTON_LEFT, true), uiKey(SDL_SCANCODE_A, false),
+          uiButton(SDL_BUTTON_LEFT, false)},
+         {"A", "A left", "left", ""}},
+        {"text typed after a click waits for the next frame, a click after text too",
+         {uiButton(SDL_BUTTON_LEFT, true), uiText("x"), uiButton(SDL_BUTTON_LEFT, false), uiText("y"),
+          uiButton(SDL_BUTTON_LEFT, true)},
+         {"left", "left 'x'", "", "'y'", "left"}},
+        {"a button past the fifth and a key past the key array are passed over",
+         {uiButton(6, true), uiKey(static_cast<SDL_Scancode>(600), true), uiKey(SDL_SCANCODE_A, true)},
+         {"A"}},
+    };
+    for (const Case& c : cases)
+    {
+        ImGuiIO io;
+        bkf::priv::DebugUiInput input;
+        for (const SDL_Event& sdl : c.events)
+            EXPECT_TRUE(input.take(sdl)) << c.label;
+        std::vector<std::string> frames;
+        // one frame more than listed: once all is handed over, nothing changes
+        for (std::size_t i = 0; i <= c.frames.size(); ++i)
+        {
+            input.feed(io);
+            frames.push_back(seenByFrame(io));
+        }
+        std::vector<std::string> expected = c.frames;
+        expected.push_back(c.frames.back());
+        EXPECT_EQ(frames, expected) << c.label;
+    }
+}
+
+TEST(DebugUiInputTest, EventsOtherThanKeysButtonsAndTextAreLeftToTheBackEnd)
+{
+    bkf::priv::DebugUiInput input;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    EXPECT_FALSE(input.take(wheel));
+    EXPECT_FALSE(input.take(focus));
+}
+
+} // namespace
