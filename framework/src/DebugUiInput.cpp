@@ -60,7 +60,7 @@ bool DebugUiInput::take(const SDL_Event& sdl)
     {
         const int scancode = sdl.key.keysym.scancode;
         if (scancode >= 0 && scancode < KeyCount)
-            m_waiting.push_back({Kind::Key, sdl.type == SDL_KEYDOWN, scancode, sdl.key.keysym.mod, {}});
+            m_waiting.push_back({Kind::Key, sdl.type == SDL_KEYDOWN, scancode, sdl.key.keysym.mod, {}, 0, 0});
         return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -68,11 +68,12 @@ bool DebugUiInput::take(const SDL_Event& sdl)
     {
         const int button = toDebugUiButton(sdl.button.button);
         if (button >= 0)
-            m_waiting.push_back({Kind::Button, sdl.type == SDL_MOUSEBUTTONDOWN, button, 0, {}});
+            m_waiting.push_back({Kind::Button, sdl.type == SDL_MOUSEBUTTONDOWN, button, 0, {},
+                                 static_cast<float>(sdl.button.x), static_cast<float>(sdl.button.y)});
         return true;
     }
     case SDL_TEXTINPUT:
-        m_waiting.push_back({Kind::Text, false, 0, 0, sdl.text.text});
+        m_waiting.push_back({Kind::Text, false, 0, 0, sdl.text.text, 0, 0});
         return true;
     default:
         return false;
@@ -86,6 +87,8 @@ void DebugUiInput::feed(ImGuiIO& io)
     unsigned buttonsChanged = 0;
     bool keyPressed = false;
     bool textTaken = false;
+    // where this frame's button changes were made
+    ImVec2 clickedAt;
     while (!m_waiting.empty())
     {
         const Entry& entry = m_waiting.front();
@@ -112,10 +115,12 @@ void DebugUiInput::feed(ImGuiIO& io)
             if (m_buttons[entry.index] != entry.down)
             {
                 const unsigned bit = 1u << entry.index;
-                if ((buttonsChanged & bit) != 0 || keysChanged.any() || textTaken)
+                const bool elsewhere = buttonsChanged != 0 && (clickedAt.x != entry.x || clickedAt.y != entry.y);
+                if ((buttonsChanged & bit) != 0 || elsewhere || keysChanged.any() || textTaken)
                     break;
                 m_buttons[entry.index] = entry.down;
                 buttonsChanged |= bit;
+                clickedAt = ImVec2(entry.x, entry.y);
             }
         }
         else
@@ -129,6 +134,8 @@ void DebugUiInput::feed(ImGuiIO& io)
         m_waiting.pop_front();
     }
     std::copy(std::begin(m_buttons), std::end(m_buttons), std::begin(io.MouseDown));
+    if (buttonsChanged != 0)
+        io.MousePos = clickedAt;
 }
 
 } // namespace bkf::priv

@@ -29,11 +29,13 @@ SDL_Event uiText(const char* typed)
     return sdl;
 }
 
-SDL_Event uiButton(Uint8 sdlButton, bool down)
+SDL_Event uiButton(Uint8 sdlButton, bool down, int x = 0, int y = 0)
 {
     SDL_Event sdl{};
     sdl.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     sdl.button.button = sdlButton;
+    sdl.button.x = x;
+    sdl.button.y = y;
     sdl.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     sdl.button.clicks = 1;
     return sdl;
@@ -158,6 +160,32 @@ TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOr
         std::vector<std::string> expected = c.frames;
         expected.push_back(c.frames.back());
         EXPECT_EQ(frames, expected) << c.label;
+    }
+}
+
+TEST(DebugUiInputTest, AFrameThatTakesAButtonChangeSeesThePointerWhereItWasMade)
+{
+    // Clicks at A and B, then the pointer moves on to C, all between two frames. Each frame's start sets
+    // the pointer where it is now (C), as the back end does; frames that take a button change see it where
+    // the change was made.
+    const ImVec2 live(700, 500);
+    bkf::priv::DebugUiInput input;
+    for (const SDL_Event& sdl :
+         {uiButton(SDL_BUTTON_LEFT, true, 10, 20), uiButton(SDL_BUTTON_LEFT, false, 10, 20),
+          uiButton(SDL_BUTTON_LEFT, true, 300, 40), uiButton(SDL_BUTTON_RIGHT, true, 310, 60),
+          uiButton(SDL_BUTTON_RIGHT, false, 310, 60), uiButton(SDL_BUTTON_LEFT, false, 310, 60)})
+        input.take(sdl);
+    const std::vector<std::pair<std::string, ImVec2>> expected = {
+        {"left", {10, 20}},   {"", {10, 20}},           {"left", {300, 40}},
+        {"left right", {310, 60}}, {"", {310, 60}}, {"", live}};
+    ImGuiIO io;
+    for (std::size_t frame = 0; frame < expected.size(); ++frame)
+    {
+        io.MousePos = live;
+        input.feed(io);
+        EXPECT_EQ(seenByFrame(io), expected[frame].first) << "frame " << frame;
+        EXPECT_EQ(io.MousePos.x, expected[frame].second.x) << "frame " << frame;
+        EXPECT_EQ(io.MousePos.y, expected[frame].second.y) << "frame " << frame;
     }
 }
 

@@ -18,7 +18,9 @@ namespace bkf::priv {
 ///   button change wait for the next frame; a button change waits after characters, and keys and buttons
 ///   do not change in the same frame;
 /// - the modifiers are those each key event carries (not SDL's state when the frame comes); a change of them
-///   waits after characters or a key press, which the frame would otherwise see with the new modifiers.
+///   waits after characters or a key press, which the frame would otherwise see with the new modifiers;
+/// - a frame that takes a button change sees the pointer where that change was made, not where the pointer
+///   is when the frame comes; a change made elsewhere waits for a frame of its own.
 /// A held key's repeats change nothing and cost no frame.
 class DebugUiInput
 {
@@ -47,6 +49,9 @@ private:
         /// SDL's modifier bits after a key event.
         std::uint16_t modifiers;
         std::string text;
+        /// Where the pointer was at a button event, in window pixels.
+        float x;
+        float y;
     };
 
     std::deque<Entry> m_waiting;
