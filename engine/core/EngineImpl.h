@@ -224,7 +224,8 @@ struct Engine::Impl
     EntityRef useObject;
     int objId1{0};
     Entity* pObj2{nullptr};
-    /// The mouse in the current room's screen-size view (y downward).
+    /// The mouse of this update's button snapshot (where its click was made) in the current room's
+    /// screen-size view (y downward).
     glm::vec2 mousePos{0.0f, 0.0f};
     /// The mouse in room coordinates (y upward).
     glm::vec2 mousePosInRoom{0.0f, 0.0f};

@@ -208,7 +208,7 @@ void Engine::Impl::updateMousePosition()
         return;
     const glm::ivec2 screenSize = getScreenSize();
     const bkf::View view(bkf::Rect<float>({0.0f, 0.0f}, glm::vec2(screenSize)));
-    mousePos = bkf::RenderTarget::mapPixelToCoords(pInputSource->getMousePosition(), view,
+    mousePos = bkf::RenderTarget::mapPixelToCoords(pInputSource->getSnapshotPosition(), view,
                                                    pInputSource->getTargetSize());
     if (isVoid(*pRoom))
         return;

@@ -111,7 +111,8 @@ void EventHandler::onEvent(const bkf::Event& event, Engine& engine, bkf::RenderT
         break;
     }
     case bkf::EventType::MouseButtonPressed:
-        engine.getInputSource().onButtonEvent(event.mouseButton.button, true);
+        engine.getInputSource().onButtonEvent(event.mouseButton.button, true,
+                                              bkf::Mouse::toPixels({event.mouseButton.x, event.mouseButton.y}));
         if (event.mouseButton.button == bkf::Mouse::Button::Left)
         {
             m_leftHeld = true;
@@ -119,7 +120,8 @@ void EventHandler::onEvent(const bkf::Event& event, Engine& engine, bkf::RenderT
         }
         break;
     case bkf::EventType::MouseButtonReleased:
-        engine.getInputSource().onButtonEvent(event.mouseButton.button, false);
+        engine.getInputSource().onButtonEvent(event.mouseButton.button, false,
+                                              bkf::Mouse::toPixels({event.mouseButton.x, event.mouseButton.y}));
         if (event.mouseButton.button == bkf::Mouse::Button::Left)
             m_leftHeld = false;
         break;

@@ -15,7 +15,7 @@ int indexOf(bkf::Mouse::Button button)
 
 } // namespace
 
-void InputSource::onButtonEvent(bkf::Mouse::Button button, bool pressed)
+void InputSource::onButtonEvent(bkf::Mouse::Button button, bool pressed, const glm::ivec2& position)
 {
     const int index = indexOf(button);
     if (index < 0)
@@ -24,11 +24,13 @@ void InputSource::onButtonEvent(bkf::Mouse::Button button, bool pressed)
     m_heldByEvents[at] = pressed;
     QueuedEvents& queued = m_queued[at];
     if (queued.count < QueuedEventCount)
-        queued.events[queued.count++] = pressed;
+        queued.events[queued.count++] = {pressed, position, m_eventCount};
+    ++m_eventCount;
 }
 
 void InputSource::takeButtonSnapshot()
 {
+    m_snapshotEvent.reset();
     for (std::size_t at = 0; at < ButtonCount; ++at)
     {
         // The oldest queued event that changes the button is this update's; the rest wait for the next
@@ -37,12 +39,28 @@ void InputSource::takeButtonSnapshot()
         std::size_t taken = 0;
         bool changed = false;
         while (taken < queued.count && !changed)
-            changed = queued.events[taken++] != m_down[at];
+            changed = queued.events[taken++].pressed != m_down[at];
+        if (changed)
+        {
+            // the snapshot's position is a release's, where a click acts, before a press's; then the
+            // earlier event's
+            const ButtonEvent& event = queued.events[taken - 1];
+            const auto precedes = [](const ButtonEvent& a, const ButtonEvent& b) {
+                return a.pressed != b.pressed ? !a.pressed : a.order < b.order;
+            };
+            if (!m_snapshotEvent || precedes(event, *m_snapshotEvent))
+                m_snapshotEvent = event;
+        }
         std::copy(queued.events.begin() + static_cast<std::ptrdiff_t>(taken),
                   queued.events.begin() + static_cast<std::ptrdiff_t>(queued.count), queued.events.begin());
         queued.count -= taken;
         m_down[at] = changed ? !m_down[at] : isMouseButtonPressed(static_cast<bkf::Mouse::Button>(at));
     }
+}
+
+glm::ivec2 InputSource::getSnapshotPosition() const
+{
+    return m_snapshotEvent ? m_snapshotEvent->position : getMousePosition();
 }
 
 bool InputSource::isButtonDown(bkf::Mouse::Button button) const

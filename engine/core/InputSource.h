@@ -6,6 +6,8 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 namespace bk {
 
@@ -19,6 +21,10 @@ namespace bk {
 /// between two updates are therefore down for one update and up in the next: one click. A button
 /// changes at most once per update, so several clicks that arrive between two updates, or in the gaps
 /// of consecutive updates, are each down for one update and up in the next.
+///
+/// The snapshot carries the mouse position too: in an update that takes a press or a release it is
+/// where that event was made, so a click acts and hovers where it was made, not where the mouse went
+/// before its update ran; in any other update it is where the mouse is (a held button follows it).
 class InputSource
 {
 public:
@@ -41,28 +47,43 @@ public:
     /// That target's current view.
     [[nodiscard]] virtual bkf::View getTargetView() const = 0;
 
-    /// A press or release of a mouse button that reached the program.
-    void onButtonEvent(bkf::Mouse::Button button, bool pressed);
+    /// A press or release of a mouse button that reached the program, made at that position (in the
+    /// pixels of `getMousePosition`).
+    void onButtonEvent(bkf::Mouse::Button button, bool pressed, const glm::ivec2& position);
     /// Takes the buttons of the update that begins: once per update, before anything reads them.
     void takeButtonSnapshot();
     /// The button is down in this update's snapshot.
     [[nodiscard]] bool isButtonDown(bkf::Mouse::Button button) const;
+    /// The mouse position of this update's snapshot, in the pixels of `getMousePosition`: where the
+    /// event it took was made (of several buttons' events, a release, where a click acts, before a
+    /// press, and then the earliest), else where the mouse is now.
+    [[nodiscard]] glm::ivec2 getSnapshotPosition() const;
 
 protected:
     /// The button events so far leave the button held (a press whose release has not come yet).
     [[nodiscard]] bool isHeldByEvents(bkf::Mouse::Button button) const;
 
 private:
-    /// The presses (true) and releases (false) of one button not yet shown to an update, oldest first.
+    /// A press or release and where it was made; `order` counts the events of every button.
+    struct ButtonEvent
+    {
+        bool pressed{false};
+        glm::ivec2 position{0, 0};
+        std::uint64_t order{0};
+    };
+    /// The events of one button not yet shown to an update, oldest first.
     struct QueuedEvents
     {
-        std::array<bool, QueuedEventCount> events{};
+        std::array<ButtonEvent, QueuedEventCount> events{};
         std::size_t count{0};
     };
 
     std::array<bool, ButtonCount> m_heldByEvents{};
     std::array<QueuedEvents, ButtonCount> m_queued{};
     std::array<bool, ButtonCount> m_down{};
+    std::uint64_t m_eventCount{0};
+    /// The event whose position this update's snapshot carries, if it took one.
+    std::optional<ButtonEvent> m_snapshotEvent;
 };
 
 } // namespace bk

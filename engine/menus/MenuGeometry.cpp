@@ -26,7 +26,7 @@ bkf::View screenView()
 glm::vec2 screenPointer(const Engine& engine)
 {
     const InputSource& input = engine.getInputSource();
-    return bkf::RenderTarget::mapPixelToCoords(input.getMousePosition(), screenView(), input.getTargetSize());
+    return bkf::RenderTarget::mapPixelToCoords(input.getSnapshotPosition(), screenView(), input.getTargetSize());
 }
 
 bool contains(const bkf::Rect<float>& rect, const glm::vec2& point)

@@ -31,7 +31,8 @@ inline constexpr float ArtScale = 4.0f;
 
 /// A view of the whole 1280 x 720 screen.
 [[nodiscard]] bkf::View screenView();
-/// The engine's pointer (window pixels) mapped into the 1280 x 720 screen over the render target.
+/// The pointer of the engine's button snapshot (where this update's click was made) mapped into the
+/// 1280 x 720 screen over the render target.
 [[nodiscard]] glm::vec2 screenPointer(const Engine& engine);
 /// Minimum corner inside, maximum corner outside.
 [[nodiscard]] bool contains(const bkf::Rect<float>& rect, const glm::vec2& point);

@@ -21,8 +21,12 @@ glm::ivec2 Mouse::getPosition()
     int x = 0;
     int y = 0;
     g_stateFunction(&x, &y);
-    const int scale = static_cast<int>(Window::dpiScale);
-    return {x * scale, y * scale};
+    return toPixels({x, y});
+}
+
+glm::ivec2 Mouse::toPixels(const glm::ivec2& windowPosition)
+{
+    return windowPosition * static_cast<int>(Window::dpiScale);
 }
 
 bool Mouse::isButtonPressed(Button button)

@@ -40,6 +40,7 @@ TEST_F(MouseTest, PositionScalesByWholePartOfDpiScale)
     {
         bkf::Window::dpiScale = c.dpiScale;
         EXPECT_EQ(bkf::Mouse::getPosition(), c.expected) << "dpi scale " << c.dpiScale;
+        EXPECT_EQ(bkf::Mouse::toPixels({30, 7}), c.expected) << "an event's position, dpi scale " << c.dpiScale;
     }
 }
 

@@ -22,6 +22,8 @@ public:
 
     /// The mouse position in window coordinates, times the integer part of `Window::dpiScale`.
     static glm::ivec2 getPosition();
+    /// A position in window coordinates (as events give it) scaled as `getPosition` scales the mouse's.
+    static glm::ivec2 toPixels(const glm::ivec2& windowPosition);
     /// Whether the button is held now; false for any value other than Left, Middle and Right.
     static bool isButtonPressed(Button button);
 

@@ -24,6 +24,8 @@
 #include <world/Object.h>
 #include <world/Room.h>
 
+#include <bkf/Window.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,6 +64,76 @@ TEST(EventHandlerKeys, ModifierBitsGiveTheChordsModifierValue)
     };
     for (const Case& c : cases)
         EXPECT_EQ(bk::EventHandler::toMetaKey(c.modifiers), c.expected) << std::hex << c.modifiers;
+}
+
+TEST(InputSourceSnapshot, CarriesThePositionOfTheEventItTookElseWhereTheMouseIsNow)
+{
+    constexpr auto L = bkf::Mouse::Button::Left;
+    constexpr auto R = bkf::Mouse::Button::Right;
+    struct Event
+    {
+        bkf::Mouse::Button button;
+        bool pressed;
+        glm::ivec2 at;
+    };
+    struct Update
+    {
+        bool left;
+        bool right;
+        glm::ivec2 at;
+    };
+    struct Case
+    {
+        const char* label;
+        std::vector<Event> before; // taken by one update before the checked ones
+        std::vector<Event> gap;    // then all between two updates
+        std::vector<Update> updates;
+    };
+    const glm::ivec2 mouse{9, 9}; // where the mouse is when the updates run
+    const glm::ivec2 a{100, 110};
+    const glm::ivec2 b{200, 210};
+    const glm::ivec2 h{300, 310}; // where the buttons held before were pressed
+    const Case cases[] = {
+        {"no event: where the mouse is", {}, {}, {{false, false, mouse}}},
+        {"a click, then the mouse moves on",
+         {},
+         {{L, true, a}, {L, false, a}},
+         {{true, false, a}, {false, false, a}, {false, false, mouse}}},
+        {"two clicks at two places",
+         {},
+         {{L, true, a}, {L, false, a}, {L, true, b}, {L, false, b}},
+         {{true, false, a}, {false, false, a}, {true, false, b}, {false, false, b}, {false, false, mouse}}},
+        {"a press let go elsewhere", {}, {{L, true, a}, {L, false, b}}, {{true, false, a}, {false, false, b}}},
+        {"a held button follows the mouse", {}, {{L, true, a}}, {{true, false, a}, {true, false, mouse}}},
+        {"a release of a button that is up changes nothing", {}, {{R, false, a}}, {{false, false, mouse}}},
+        {"a release, where a click acts, before the other button's earlier press",
+         {{L, true, h}},
+         {{R, true, b}, {L, false, a}},
+         {{false, true, a}, {false, true, mouse}}},
+        {"of two releases the earlier",
+         {{L, true, h}, {R, true, h}},
+         {{R, false, b}, {L, false, a}},
+         {{false, false, b}, {false, false, mouse}}},
+        {"of two presses the earlier", {}, {{R, true, b}, {L, true, a}}, {{true, true, b}, {true, true, mouse}}},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedInputSource input;
+        for (const Event& event : c.before)
+            input.onButtonEvent(event.button, event.pressed, event.at);
+        input.takeButtonSnapshot();
+        for (const Event& event : c.gap)
+            input.onButtonEvent(event.button, event.pressed, event.at);
+        input.mousePosition = mouse;
+        for (std::size_t k = 0; k < c.updates.size(); ++k)
+        {
+            input.takeButtonSnapshot();
+            const Update& expected = c.updates[k];
+            EXPECT_EQ(input.isButtonDown(L), expected.left) << c.label << ", update " << k + 1;
+            EXPECT_EQ(input.isButtonDown(R), expected.right) << c.label << ", update " << k + 1;
+            EXPECT_EQ(input.getSnapshotPosition(), expected.at) << c.label << ", update " << k + 1;
+        }
+    }
 }
 
 class EngineInputTest : public EngineInputFixture
@@ -405,6 +477,39 @@ TEST_F(EngineInputTest, QuickClicksInOneGapOrInTheGapsOfConsecutiveUpdatesAreEac
         EXPECT_EQ(host.takeCalls(), Calls(static_cast<std::size_t>(c.clicks), "onObjectClick(Door)")) << c.label;
         EXPECT_EQ(executed->size(), static_cast<std::size_t>(c.clicks)) << c.label;
         executed->clear();
+    }
+}
+
+TEST_F(EngineInputTest, AClickActsWhereItWasMadeThoughTheMouseMovesOnBeforeItsUpdate)
+{
+    addObject("Door", 100, 100, 100, 100);
+    addObject("Window", 400, 100, 100, 100);
+    struct Case
+    {
+        std::vector<glm::ivec2> clicks; // window coordinates, all between two updates
+        float dpiScale;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {{{150, 150}}, 1.0f, {"onObjectClick(Door)"}},
+        {{{150, 150}, {450, 150}}, 1.0f, {"onObjectClick(Door)", "onObjectClick(Window)"}},
+        {{{450, 150}, {150, 150}}, 1.0f, {"onObjectClick(Window)", "onObjectClick(Door)"}},
+        // the events' window coordinates scaled to the pixels the mouse is read in
+        {{{75, 75}}, 2.0f, {"onObjectClick(Door)"}},
+    };
+    for (const Case& c : cases)
+    {
+        bkf::Window::dpiScale = c.dpiScale;
+        for (const glm::ivec2 at : c.clicks)
+        {
+            feeder.mouseDown(bkf::Mouse::Button::Left, at.x, at.y);
+            feeder.mouseUp(bkf::Mouse::Button::Left, at.x, at.y);
+        }
+        bkf::Window::dpiScale = 1.0f;
+        host.input().mousePosition = {800, 150}; // the bare floor
+        host.step(2 * static_cast<int>(c.clicks.size()) + 1);
+        EXPECT_EQ(host.takeCalls(), c.expected)
+            << c.clicks.size() << " clicks, the first at " << c.clicks[0].x << ", dpi scale " << c.dpiScale;
     }
 }
 

@@ -1,7 +1,8 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
-// drive it: quick clicks on a menu and in the room, key chords let go in any order, the window's resize
-// and close while the debug console takes the keys, quick key taps in the console's input field, and
-// clicks on the debug tools.
+// drive it: quick clicks on a menu and in the room, clicks that act where they were made though the
+// mouse moves on before their update, key chords let go in any order, the window's resize and close
+// while the debug console takes the keys, quick key taps in the console's input field, and clicks on the
+// debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -13,6 +14,7 @@
 #include <core/Engine.h>
 #include <core/EngineImpl.h>
 #include <core/EngineState.h>
+#include <core/Hud.h>
 #include <menus/StartScreenDialog.h>
 #include <menus/StartScreenDialogImpl.h>
 #include <tools/DebugTools.h>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +174,8 @@ protected:
     {
         return host.application()->getDebugTools()->getConsoleTools().getConsole().getLines();
     }
+    /// The hook calls logged so far in the run.
+    [[nodiscard]] const std::vector<std::string>& calls() const { return m_calls; }
 
     EngineTestHost host{programOptions()};
     Script script;
@@ -200,6 +205,120 @@ TEST_F(ProgramInput, APressAndReleaseBetweenTwoUpdatesIsOneClickOnTheMenuAndInTh
     EXPECT_TRUE(walked);
     EXPECT_EQ(count("start(true)"), 1);
     EXPECT_EQ(count("clickedAt"), 1);
+}
+
+TEST_F(ProgramInput, AClickOnAMenuEntryActsThereThoughTheMouseMovesOnBeforeItsUpdate)
+{
+    script.then([&] { return startScreenShown(); }, [] { PushedInput::moveTo(100, 100); })
+        .wait(3)
+        .then([] { return true; },
+              [] {
+                  PushedInput::moveTo(640, 239); // "NEW"
+                  PushedInput::click();
+                  PushedInput::moveTo(100, 100);
+              })
+        .wait(20);
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(count("start(true)"), 1);
+}
+
+/// The kitchen with Joe in the first actor slot, the ten verbs of the interface's sheets (ids 1 to 10)
+/// on the panel, the verbs shown, and the door and the lamp in Joe's pockets (inventory slots 0 and 1);
+/// the room's "clickedAt" logs the room position of each click, "onVerbClick" the verb it chose.
+const char* const ClickScene = R"nut(
+addSelectableActor(1, ::Joe)
+selectActor(::Joe)
+foreach (i, image in ["walkto", "open", "close", "give", "pickup", "lookat", "talkto", "push", "pull", "use"])
+    setVerb(1, i, { verb = i + 1, image = image, text = "", func = "", key = "" })
+inputVerbs(true)
+pickupObject(::Kitchen.door, ::Joe)
+pickupObject(::Kitchen.lamp, ::Joe)
+::Kitchen.clickedAt <- function(x, y) { _log("clickedAt " + x.tointeger() + "," + y.tointeger()); return false }
+::onVerbClick <- function() { _log("onVerbClick " + activeVerb()) }
+)nut";
+
+TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirUpdates)
+{
+    const auto centre = [](const bkf::Rect<int>& rect) { return (rect.min + rect.max) / 2; };
+    const glm::ivec2 button5 = centre(bk::Hud::verbRects[4]); // verb 6
+    const glm::ivec2 button2 = centre(bk::Hud::verbRects[1]); // verb 3
+    const glm::ivec2 slot0{697, 573};                          // the door
+    const glm::ivec2 slot1{744, 573};                          // the lamp
+    const glm::ivec2 roomA{400, 450};
+    const glm::ivec2 roomB{250, 500};
+    const glm::ivec2 rest{900, 450}; // the bare room, where the mouse goes after the clicks
+    struct Case
+    {
+        const char* what;
+        std::vector<glm::ivec2> clicks; // window pixels
+        std::vector<std::string> expected;
+    };
+    // the clicks' room positions: the camera shows the kitchen from its left edge
+    const auto at = [](glm::ivec2 window) {
+        return "clickedAt " + std::to_string(window.x) + "," + std::to_string(720 - window.y);
+    };
+    const std::vector<Case> cases = {
+        {"the room", {roomA}, {at(roomA)}},
+        {"the room twice", {roomA, roomB}, {at(roomA), at(roomB)}},
+        {"an inventory slot", {slot0}, {at(slot0), "onObjectClick(door)"}},
+        {"two inventory slots", {slot0, slot1}, {at(slot0), "onObjectClick(door)", at(slot1), "onObjectClick(lamp)"}},
+        // a verb button is chosen on the press and on the click
+        {"a verb button", {button5}, {"onVerbClick 6", at(button5), "onVerbClick 6"}},
+        {"two verb buttons",
+         {button5, button2},
+         {"onVerbClick 6", at(button5), "onVerbClick 6", "onVerbClick 3", at(button2), "onVerbClick 3"}},
+    };
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+    script
+        .then([&] { return startScreenShown(); },
+              [&] {
+                  engine().showOptions(false);
+                  host.run("start(true)");
+              })
+        .then([&] { return inKitchen(); },
+              [&] {
+                  ASSERT_TRUE(host.run(ClickScene));
+                  ASSERT_EQ(engine().getCamera().getRect().min, glm::vec2(0.0f, 0.0f));
+                  PushedInput::moveTo(rest.x, rest.y);
+              })
+        .wait(3);
+    for (const Case& c : cases)
+    {
+        script
+            .then([] { return true; },
+                  [&] {
+                      starts.push_back(calls().size());
+                      for (const glm::ivec2 click : c.clicks)
+                      {
+                          PushedInput::moveTo(click.x, click.y);
+                          PushedInput::click();
+                      }
+                      PushedInput::moveTo(rest.x, rest.y);
+                  })
+            .wait(15)
+            .then([] { return true; }, [&] { ends.push_back(calls().size()); });
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    ASSERT_EQ(ends.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k)
+    {
+        std::vector<std::string> clicks;
+        std::copy_if(calls().begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                     calls().begin() + static_cast<std::ptrdiff_t>(ends[k]), std::back_inserter(clicks),
+                     [](const std::string& call) {
+                         return call.rfind("clickedAt", 0) == 0 || call.rfind("onVerbClick", 0) == 0 ||
+                                call.rfind("onObjectClick", 0) == 0;
+                     });
+        EXPECT_EQ(clicks, cases[k].expected) << cases[k].what;
+    }
 }
 
 TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoChordHeld)

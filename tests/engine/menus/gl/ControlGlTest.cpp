@@ -40,8 +40,8 @@ protected:
             const glm::vec2 at = word[0] == 'o' ? over : glm::vec2(5.0f, 5.0f);
             if (word[1] == 'C')
             {
-                host.input().onButtonEvent(bkf::Mouse::Button::Left, true);
-                host.input().onButtonEvent(bkf::Mouse::Button::Left, false);
+                host.input().onButtonEvent(bkf::Mouse::Button::Left, true, glm::ivec2(at));
+                host.input().onButtonEvent(bkf::Mouse::Button::Left, false, glm::ivec2(at));
             }
             pointer(at, word[1] == 'D');
             const int before = clicks;
