@@ -75,6 +75,11 @@ bool DebugUiInput::take(const SDL_Event& sdl)
     case SDL_TEXTINPUT:
         m_waiting.push_back({Kind::Text, false, 0, 0, sdl.text.text, 0, 0});
         return true;
+    case SDL_WINDOWEVENT:
+        if (sdl.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+            return false;
+        m_waiting.push_back({Kind::FocusLost, false, 0, 0, {}, 0, 0});
+        return true;
     default:
         return false;
     }
@@ -122,6 +127,15 @@ void DebugUiInput::feed(ImGuiIO& io)
                 buttonsChanged |= bit;
                 clickedAt = ImVec2(entry.x, entry.y);
             }
+        }
+        else if (entry.kind == Kind::FocusLost)
+        {
+            // every key is let go, after the frames that show the keys and text that came before
+            if (keysChanged.any() || textTaken)
+                break;
+            std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+            keysChanged.set();
+            setModifierFlags(io, 0);
         }
         else
         {

@@ -41,6 +41,14 @@ SDL_Event uiButton(Uint8 sdlButton, bool down, int x = 0, int y = 0)
     return sdl;
 }
 
+SDL_Event uiFocusLost()
+{
+    SDL_Event sdl{};
+    sdl.type = SDL_WINDOWEVENT;
+    sdl.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    return sdl;
+}
+
 /// What a frame sees: the modifiers, the held keys and buttons of interest, and the characters it takes
 /// (which the frame then consumes, as the debug UI does at its end).
 std::string seenByFrame(ImGuiIO& io)
@@ -140,6 +148,13 @@ TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOr
          {uiButton(SDL_BUTTON_LEFT, true), uiText("x"), uiButton(SDL_BUTTON_LEFT, false), uiText("y"),
           uiButton(SDL_BUTTON_LEFT, true)},
          {"left", "left 'x'", "", "'y'", "left"}},
+        {"a Return tap before the window loses its focus is still seen",
+         {uiText("help"), uiKey(SDL_SCANCODE_RETURN, true), uiKey(SDL_SCANCODE_RETURN, false), uiFocusLost()},
+         {"Return 'help'", ""}},
+        {"the loss of the focus lets go of the keys held, in its turn",
+         {uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL), uiFocusLost(),
+          uiKey(SDL_SCANCODE_H, true)},
+         {"Ctrl LCtrl A", "", "H"}},
         {"a button past the fifth and a key past the key array are passed over",
          {uiButton(6, true), uiKey(static_cast<SDL_Scancode>(600), true), uiKey(SDL_SCANCODE_A, true)},
          {"A"}},
@@ -197,7 +212,7 @@ TEST(DebugUiInputTest, EventsOtherThanKeysButtonsAndTextAreLeftToTheBackEnd)
     wheel.wheel.y = 1;
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     EXPECT_FALSE(input.take(wheel));
     EXPECT_FALSE(input.take(focus));
 }

@@ -130,4 +130,12 @@ void PushedInput::type(const char* text)
     }
 }
 
+void PushedInput::loseFocus()
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+}
+
 } // namespace brelk::testing

@@ -42,6 +42,8 @@ public:
     /// Types lower-case letters and digits as a keyboard does: for each, its key press, the text it
     /// types and its release, all before the next update.
     static void type(const char* text);
+    /// The window loses the keyboard's focus, as when another window opens over it.
+    static void loseFocus();
 };
 
 } // namespace brelk::testing

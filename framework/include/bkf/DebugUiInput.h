@@ -20,13 +20,15 @@ namespace bkf::priv {
 /// - the modifiers are those each key event carries (not SDL's state when the frame comes); a change of them
 ///   waits after characters or a key press, which the frame would otherwise see with the new modifiers;
 /// - a frame that takes a button change sees the pointer where that change was made, not where the pointer
-///   is when the frame comes; a change made elsewhere waits for a frame of its own.
+///   is when the frame comes; a change made elsewhere waits for a frame of its own;
+/// - the loss of the window's focus releases every key in its turn: keys pressed before it are still seen
+///   (the back end would have released them at the next frame start, whatever came before).
 /// A held key's repeats change nothing and cost no frame.
 class DebugUiInput
 {
 public:
-    /// Queues a key, typed text or mouse button event; false for any other event. Keys outside the debug
-    /// UI's key array and buttons past the fifth are passed over.
+    /// Queues a key, typed text, mouse button or focus loss event; false for any other event. Keys outside
+    /// the debug UI's key array and buttons past the fifth are passed over.
     bool take(const SDL_Event& sdl);
     /// Hands the debug UI what its coming frame may see (after the SDL back end's frame start, which
     /// would set the buttons again, and before `ImGui::NewFrame`). The modifiers are those each key event
@@ -38,7 +40,8 @@ private:
     {
         Key,
         Button,
-        Text
+        Text,
+        FocusLost
     };
     struct Entry
     {

@@ -394,6 +394,8 @@ TEST_F(ProgramInput, KeysTappedBetweenTwoFramesReachTheConsolesInputField)
     {
         const char* label;
         void (*push)();
+        /// Pushed frames before the case's own events, where those need something typed already.
+        void (*typedFirst)() = nullptr;
     };
     const Case cases[] = {
         {"\"help\" and a Return tap",
@@ -416,6 +418,12 @@ TEST_F(ProgramInput, KeysTappedBetweenTwoFramesReachTheConsolesInputField)
              PushedInput::type("help");
              PushedInput::tap(SDLK_RETURN);
          }},
+        {"a Return tap, and then the window loses its focus before the next frame",
+         [] {
+             PushedInput::tap(SDLK_RETURN);
+             PushedInput::loseFocus();
+         },
+         [] { PushedInput::type("help"); }},
     };
     // the lines each case logged
     std::vector<std::vector<std::string>> logged(std::size(cases));
@@ -424,6 +432,16 @@ TEST_F(ProgramInput, KeysTappedBetweenTwoFramesReachTheConsolesInputField)
     focusConsoleInput();
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
+        if (cases[i].typedFirst != nullptr)
+        {
+            script
+                .then([] { return true; },
+                      [&, i] {
+                          framesBefore = host.application()->getRenderedFrameCount();
+                          cases[i].typedFirst();
+                      })
+                .then([&] { return host.application()->getRenderedFrameCount() - framesBefore >= 30; });
+        }
         // every event of a case is pushed at once, so that all arrive between two frames
         script
             .then([] { return true; },
