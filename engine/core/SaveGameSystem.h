@@ -73,6 +73,10 @@ public:
     void loadCallbacks(const bkf::QZPackValue& value);
     void loadGlobals(const bkf::QZPackValue& value);
     void loadInventory(const bkf::QZPackValue& value);
+    /// Shows the saved room as after entering it: a change to it from another room; the room shown
+    /// left and entered again when no room was entered since the count `roomEntries` (the load
+    /// stopped its threads). A saved room that is gone (null) keeps the room shown.
+    void enterSavedRoom(Room* room, unsigned int roomEntries);
     /// A new script value for a saved one, holding one reference (the caller releases it); references
     /// to actors, objects and rooms become their tables (null when they are gone).
     [[nodiscard]] HSQOBJECT toSquirrel(const bkf::QZPackValue& value);
