@@ -45,8 +45,9 @@ public:
     // ---- saving (SaveGameSystem.cpp)
 
     /// Calls "preSave", builds the tree, writes the file (atomically), logs the time taken and calls
-    /// "postSave". False when the file was not written (the old one is kept).
-    bool saveGame(const std::filesystem::path& path);
+    /// "postSave". False when the file was not written (the old one is kept, nothing logs a success);
+    /// `reason` (when given) then tells why, in words for the player.
+    bool saveGame(const std::filesystem::path& path, std::string* reason = nullptr);
     /// The tree of the game in progress, with that save time.
     [[nodiscard]] bkf::QZPackValue buildTree(std::int32_t savetime) const;
     [[nodiscard]] bkf::QZPackValue saveActor(const Actor& actor) const;

@@ -377,6 +377,12 @@ void SaveLoadDialog::updateLanguage()
         m_pImpl->updateState();
 }
 
+void SaveLoadDialog::showProblem(int slot, const std::string& problem)
+{
+    if (slot >= 1 && slot <= static_cast<int>(m_pImpl->slots.size()))
+        m_pImpl->slots[static_cast<std::size_t>(slot - 1)].showNotice(towstring(problem));
+}
+
 void SaveLoadDialog::update(const bkf::TimeSpan& elapsed)
 {
     Impl& impl = *m_pImpl;

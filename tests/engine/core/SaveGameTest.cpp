@@ -428,6 +428,82 @@ TEST_F(SaveGameTest, ARefusedLoadLeavesTheRoomAndItsThreadsRunning)
     EXPECT_EQ(std::stoi(host.eval("::ticks")) - std::stoi(before), 3);
 }
 
+TEST_F(SaveGameTest, ASaveThatFailsSaysWhyLogsNoSuccessAndLeavesTheSlotsSavegameAndPicture)
+{
+    const std::filesystem::path file = host.folder() / "Savegame3.save";
+    const std::filesystem::path picture = host.folder() / "Savegame3.png";
+    const struct
+    {
+        const char* what;
+        std::function<void()> block;
+        /// The player's message.
+        std::string why;
+        /// The slot keeps a savegame (the folder in its place keeps none).
+        bool keepsSavegame;
+    } cases[] = {
+        {"a folder where the temporary file goes",
+         [&] { std::filesystem::create_directory(host.folder() / "Savegame3.save.tmp"); },
+         "The game was not saved: its file cannot be written (Is a directory)", true},
+        {"a folder where the slot's file goes",
+         [&] {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         "The game was not saved: its file cannot be written (Is a directory)", false},
+        {"more than a savegame holds",
+         [&] { ASSERT_TRUE(host.run("::g.score = \"x\"; for (local i = 0; i < 20; ++i) ::g.score += ::g.score")); },
+         "The game was not saved: its data takes", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(host.run("::g.score = 10"));
+        ASSERT_EQ(engine.saveGame(3), "");
+        const std::string savegame = readBytes(file);
+        const std::string thumbnail = readBytes(picture);
+        ASSERT_FALSE(thumbnail.empty());
+        c.block();
+        calls();
+        const std::size_t logged = host.logText().size();
+
+        const std::string why = engine.saveGame(3);
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+        EXPECT_EQ(host.logText().find("Save game in", logged), std::string::npos) << "no success is logged";
+        EXPECT_NE(host.logText().find("[error]", logged), std::string::npos) << "the failure is";
+        EXPECT_EQ(calls(), (EngineTestHost::Calls{"preSave()", "postSave()"})) << "the hooks come in pairs";
+        EXPECT_EQ(readBytes(picture), thumbnail) << "the slot's picture is kept";
+        if (c.keepsSavegame)
+        {
+            EXPECT_EQ(readBytes(file), savegame);
+            EXPECT_EQ(bk::SavegameManager::loadGame(file)["globals"]["score"].getInt(), 10)
+                << "the earlier savegame is still readable";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(host.folder()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file())
+            {
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a file left half-written: " << name;
+            }
+            EXPECT_EQ(name.find(".new.png"), std::string::npos) << "a picture left waiting: " << name;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(host.folder() / "Savegame3.save.tmp", error);
+        std::filesystem::remove_all(file, error);
+    }
+}
+
+TEST_F(SaveGameTest, AnAutomaticSaveThatFailsIsLoggedAndTheScriptGoesOn)
+{
+    std::filesystem::create_directory(host.folder() / "Savegame1.save");
+    const std::size_t logged = host.logText().size();
+    ASSERT_TRUE(host.run("exCommand(EX_AUTOSAVE); _log(\"after\")"));
+    EXPECT_EQ(calls(), (EngineTestHost::Calls{"preSave()", "postSave()", "after"}));
+    EXPECT_NE(host.logText().find("[error] Cannot write", logged), std::string::npos);
+    EXPECT_EQ(host.logText().find("Save game in", logged), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(host.folder() / "Savegame1.save"));
+}
+
 TEST_F(SaveGameTest, ADamagedOrTruncatedSavegameChangesNothing)
 {
     engine.saveGame(2);

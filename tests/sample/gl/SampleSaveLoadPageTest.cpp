@@ -1,5 +1,6 @@
 // The sample game's save and load pages in the real program, with what a player meets there: savegames
-// that cannot be loaded, side by side. What a slot says must be read whole, inside its own frame.
+// that cannot be loaded, side by side, and a save that cannot be written. What a slot says must be read
+// whole, inside its own frame; a save that fails says so there, keeps the page open and loses nothing.
 #include "SamplePlayer.h"
 
 #include "ScopedWorkingDirectory.h"
@@ -7,6 +8,7 @@
 
 #include "menus/SaveLoadDialog.h"
 #include "menus/StartScreenDialogImpl.h"
+#include "services/SavegameManager.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,66 @@ TEST(SampleSaveLoadPage, TheReasonsOfNeighbouringUnreadableSlotsAreEachReadWhole
     const ProgramRun run = runProgram(5000, std::ref(player), 51);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(player.unfinished(), "");
+}
+
+TEST(SampleSaveLoadPage, ASaveThatCannotBeWrittenSaysWhyInItsSlotLogsNoSuccessAndLosesNothing)
+{
+    ScopedWorkingDirectory folder;
+    copySamplePacks(folder.path());
+    const fs::path savegame = folder.path() / slotFile(2);
+    const fs::path thumbnail = folder.path() / "Savegame2.png";
+    std::string savedBytes;
+    std::string savedPicture;
+
+    Player player(screenshotFolder());
+    const auto savePage = [&player] {
+        player.key(SDLK_o, KMOD_LCTRL)
+            .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
+            .pause(10)
+            .clickAt("Save Game", [] { return textPoint(options().buttons.at(0).getText()); })
+            .waitFor("the save page", [] { return options().saveLoadShown && options().saveLoadDialog.getSaveMode(); });
+    };
+    player.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
+        .pause(60)
+        .clickAt("New Game",
+                 [] { return textPoint(engine()->getImpl().startScreenDialog.getImpl().buttons.at(1).getText()); })
+        .waitFor("the workshop",
+                 [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; })
+        .pause(60);
+    savePage();
+    player.click("slot 2", slotPoint(2))
+        .waitFor("saved", [&] {
+            if (engine()->getState() != bk::EngineState::Game || !fs::exists(savegame))
+                return false;
+            savedBytes = readFile(savegame);
+            savedPicture = readFile(thumbnail);
+            // from now on the savegame cannot be replaced, as in a folder the player may not write to
+            fs::create_directory(folder.path() / (slotFile(2) + ".tmp"));
+            return true;
+        })
+        .pause(30);
+    savePage();
+    player.click("slot 2 again", slotPoint(2))
+        .click("the mouse rests in a corner", {1200, 40})
+        .screenshot("sample-save-page-not-saved", [](const bkf::Image&) {
+            EXPECT_EQ(engine()->getState(), bk::EngineState::Options);
+            EXPECT_TRUE(options().saveLoadShown) << "the save page stays for another try";
+            EXPECT_EQ(options().saveLoadDialog.getImpl().slots.at(1).notice,
+                      L"The game was not saved: its file cannot be written (Is a directory)");
+            expectNoticeInsideItsSlot(options().saveLoadDialog, 2);
+        });
+    const ProgramRun run = runProgram(50000, std::ref(player), 51);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(player.unfinished(), "");
+
+    const std::string log = readFile(folder.path() / "log.txt");
+    const std::size_t success = log.find("Save game in");
+    ASSERT_NE(success, std::string::npos) << "the first save";
+    EXPECT_EQ(log.find("Save game in", success + 1), std::string::npos) << "the failed save logs no success";
+    EXPECT_NE(log.find("[error] Cannot write " + savegame.string()), std::string::npos);
+    EXPECT_EQ(readFile(savegame), savedBytes) << "the slot's savegame is kept";
+    EXPECT_EQ(readFile(thumbnail), savedPicture) << "the slot's picture is kept";
+    EXPECT_TRUE(bk::SavegameManager::loadGame(savegame).isHash()) << "and can still be loaded";
 }
 
 } // namespace
