@@ -98,7 +98,10 @@ public:
     void setAutoSave(bool autoSave);
     [[nodiscard]] bool getAutoSave() const;
     void allowSaveGames(bool allow);
-    void saveGame(int slot);
+    /// Saves into the slot with its picture. A save that fails leaves the slot's savegame and picture as
+    /// they were; the result then tells the player why ("The game was not saved: ..."), and is empty when
+    /// the game was saved.
+    std::string saveGame(int slot);
     void loadGame(int slot);
     /// Appends the records of slots 1 to 9 (read through the services; no engine needed).
     static void getSlotSavegames(std::vector<SavegameSlot>& slots);

@@ -117,6 +117,9 @@ struct Engine::Impl
     void setCurrentRoom(Room* pRoom);
     int exitRoom(Object* pDoor);
     int enterRoom(Room* pRoom, Object* pDoor);
+    /// Leaves the room shown and enters it again, as a change to it would (no door); the camera stays
+    /// where it was.
+    void reenterRoom();
     void actorEnter();
     void actorExit();
     void updateRoomScalings();
@@ -249,6 +252,8 @@ struct Engine::Impl
     int frameCounter{0};
     HSQOBJECT defaultObject{};
     Camera camera;
+    /// How many times a room was entered (a load tells from it whether it entered the saved room).
+    unsigned int roomEntries{0};
     std::unique_ptr<Sentence> pSentence;
     /// The sentence being run: `setSentence` and `stopSentence` leave it alive until its step returns.
     Sentence* pRunningSentence{nullptr};

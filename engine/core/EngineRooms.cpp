@@ -211,6 +211,7 @@ int Engine::Impl::exitRoom(Object*)
 
 int Engine::Impl::enterRoom(Room* pNewRoom, Object* pDoor)
 {
+    ++roomEntries;
     logTrace("call enter room function of {}", pNewRoom->getName());
     if (ScriptEngine::getParameterCount(pNewRoom, "enter") == 2)
         ScriptEngine::rawCall(pNewRoom, "enter", pDoor);
@@ -232,6 +233,18 @@ int Engine::Impl::enterRoom(Room* pNewRoom, Object* pDoor)
 
     ScriptEngine::rawCall("enteredRoom", pNewRoom);
     return 0;
+}
+
+void Engine::Impl::reenterRoom()
+{
+    Room* pShown = pRoom;
+    if (pShown == nullptr)
+        return;
+    const glm::vec2 at = camera.getAt();
+    exitRoom(nullptr);
+    setCurrentRoom(pShown);
+    camera.at(at);
+    enterRoom(pShown, nullptr);
 }
 
 void Engine::Impl::actorEnter()

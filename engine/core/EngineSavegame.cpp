@@ -22,6 +22,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -79,7 +80,7 @@ std::wstring formatText(const std::wstring& format, Args... args)
 
 } // namespace
 
-void Engine::saveGame(int slot)
+std::string Engine::saveGame(int slot)
 {
     const std::filesystem::path path = Impl::SaveGameSystem::getSlotPath(slot);
     std::filesystem::path thumbnail = path;
@@ -90,7 +91,8 @@ void Engine::saveGame(int slot)
     m_pImpl->captureScreen(pending.string());
 
     Impl::SaveGameSystem system(*m_pImpl);
-    const bool saved = system.saveGame(path);
+    std::string reason;
+    const bool saved = system.saveGame(path, &reason);
     // the picture and the savegame change together: a failed save keeps the old picture
     if (saved && std::filesystem::is_regular_file(pending, error))
     {
@@ -99,6 +101,9 @@ void Engine::saveGame(int slot)
             logError("Cannot write the savegame picture {}: {}", thumbnail.string(), error.message());
     }
     std::filesystem::remove(pending, error);
+    if (saved)
+        return {};
+    return "The game was not saved: " + (reason.empty() ? std::string("its file cannot be written") : reason);
 }
 
 void Engine::Impl::captureScreen(const std::string& file) const

@@ -102,14 +102,17 @@ std::string Engine::Impl::SaveGameSystem::toString(const glm::vec2& position)
     return "{" + std::to_string(whole(position.x)) + "," + std::to_string(whole(position.y)) + "}";
 }
 
-bool Engine::Impl::SaveGameSystem::saveGame(const std::filesystem::path& path)
+bool Engine::Impl::SaveGameSystem::saveGame(const std::filesystem::path& path, std::string* reason)
 {
     ScriptEngine::call("preSave");
     const auto savetime = static_cast<std::int32_t>(static_cast<std::uint32_t>(std::time(nullptr)));
     bkf::StopWatch watch;
     const bkf::QZPackValue tree = buildTree(savetime);
-    const bool saved = SavegameManager::saveGame(path, tree);
-    logInfo("Save game in {} s", static_cast<double>(static_cast<float>(watch.getElapsedTime().getTicks()) * 1e-7f));
+    const bool saved = SavegameManager::saveGame(path, tree, reason);
+    const auto seconds = static_cast<double>(static_cast<float>(watch.getElapsedTime().getTicks()) * 1e-7f);
+    if (saved)
+        logInfo("Save game in {} s", seconds);
+    // the hooks come in pairs: "postSave" undoes what "preSave" did, saved or not
     ScriptEngine::call("postSave");
     return saved;
 }

@@ -45,8 +45,9 @@ public:
     // ---- saving (SaveGameSystem.cpp)
 
     /// Calls "preSave", builds the tree, writes the file (atomically), logs the time taken and calls
-    /// "postSave". False when the file was not written (the old one is kept).
-    bool saveGame(const std::filesystem::path& path);
+    /// "postSave". False when the file was not written (the old one is kept, nothing logs a success);
+    /// `reason` (when given) then tells why, in words for the player.
+    bool saveGame(const std::filesystem::path& path, std::string* reason = nullptr);
     /// The tree of the game in progress, with that save time.
     [[nodiscard]] bkf::QZPackValue buildTree(std::int32_t savetime) const;
     [[nodiscard]] bkf::QZPackValue saveActor(const Actor& actor) const;
@@ -73,6 +74,10 @@ public:
     void loadCallbacks(const bkf::QZPackValue& value);
     void loadGlobals(const bkf::QZPackValue& value);
     void loadInventory(const bkf::QZPackValue& value);
+    /// Shows the saved room as after entering it: a change to it from another room; the room shown
+    /// left and entered again when no room was entered since the count `roomEntries` (the load
+    /// stopped its threads). A saved room that is gone (null) keeps the room shown.
+    void enterSavedRoom(Room* room, unsigned int roomEntries);
     /// A new script value for a saved one, holding one reference (the caller releases it); references
     /// to actors, objects and rooms become their tables (null when they are gone).
     [[nodiscard]] HSQOBJECT toSquirrel(const bkf::QZPackValue& value);

@@ -110,6 +110,7 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
 
     ScriptEngine::call("preLoad");
     m_impl.stopGameInProgress();
+    const unsigned int roomEntries = m_impl.roomEntries;
     try
     {
         loadGameScene(hashPart(tree, "gameScene"));
@@ -155,28 +156,38 @@ bool Engine::Impl::SaveGameSystem::loadGame(const bkf::QZPackValue& tree)
 
         Entity* selected = m_impl.engine.getEntity(tree["selectedActor"].getString());
         m_impl.engine.setCurrentActor(dynamic_cast<Actor*>(selected), false);
-
-        Room* room = getRoom(tree["currentRoom"].getString());
-        if (room != nullptr && room != m_impl.pRoom)
-            m_impl.engine.setRoom(room);
-
-        if (HSQUIRRELVM v = ScriptEngine::m_vm)
-        {
-            const SQInteger top = sq_gettop(v);
-            sq_pushroottable(v);
-            sq_pushstring(v, "SAVEBUILD", -1);
-            sq_pushinteger(v, readInt(tree["savebuild"], "\"savebuild\""));
-            sq_newslot(v, -3, SQFalse);
-            sq_settop(v, top);
-        }
     }
     catch (const std::exception& e)
     {
-        // whatever a restorer could not take ends the load here; the game goes on from what was restored
+        // whatever a restorer could not take ends the restoring here; the game goes on from what was restored
         logError("Cannot finish loading the savegame: {}", e.what());
+    }
+    enterSavedRoom(getRoom(tree["currentRoom"].getString()), roomEntries);
+
+    if (HSQUIRRELVM v = ScriptEngine::m_vm)
+    {
+        const SQInteger top = sq_gettop(v);
+        sq_pushroottable(v);
+        sq_pushstring(v, "SAVEBUILD", -1);
+        sq_pushinteger(v, readInt(tree["savebuild"], "\"savebuild\""));
+        sq_newslot(v, -3, SQFalse);
+        sq_settop(v, top);
     }
     ScriptEngine::call("postLoad");
     return true;
+}
+
+void Engine::Impl::SaveGameSystem::enterSavedRoom(Room* room, unsigned int roomEntries)
+{
+    if (room != nullptr && room != m_impl.pRoom)
+    {
+        m_impl.engine.setRoom(room);
+        return;
+    }
+    // The load stopped the threads of the room shown: unless selecting the actor entered it since, it is
+    // entered again, so that it runs as after any entering (a saved room that is gone leaves this one).
+    if (m_impl.roomEntries == roomEntries)
+        m_impl.reenterRoom();
 }
 
 void Engine::Impl::SaveGameSystem::loadDialogStates(const bkf::QZPackValue& states)

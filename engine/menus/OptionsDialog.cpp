@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 namespace bk {
 
@@ -62,9 +63,19 @@ void OptionsDialog::Impl::bind()
     saveLoadDialog.setCallback([this] { saveLoadShown = false; });
     saveLoadDialog.setSlotCallback([this](int slot) {
         if (saveLoadDialog.getSaveMode())
-            pEngine->saveGame(slot);
+        {
+            // a save that failed says why in the slot, and the save page stays for another try
+            const std::string problem = pEngine->saveGame(slot);
+            if (!problem.empty())
+            {
+                saveLoadDialog.showProblem(slot, problem);
+                return;
+            }
+        }
         else
+        {
             pEngine->loadGame(slot);
+        }
         saveLoadShown = false;
         if (callback)
             callback();

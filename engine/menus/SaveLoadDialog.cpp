@@ -18,7 +18,11 @@
 #include <bkf/RenderTarget.h>
 #include <bkf/Texture.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bk {
@@ -57,6 +61,41 @@ void centreOrigin(bkf::Text& text)
     text.getTransform().setOrigin({text.getLocalBounds().getWidth() / 2.0f, 0.0f});
 }
 
+/// The text in lines no wider than `width` in the font: broken at spaces, a word too wide for a line of
+/// its own broken where it must be.
+std::vector<std::wstring> wrapToWidth(const std::wstring& text, const bkf::FntFont& font, float width)
+{
+    const auto fits = [&font, width](const std::wstring& line) {
+        return Text(line, font, 0u).getLocalBounds().getWidth() <= width;
+    };
+    std::vector<std::wstring> lines;
+    std::wstring line;
+    std::wistringstream words(text);
+    for (std::wstring word; words >> word;)
+    {
+        std::wstring longer = line.empty() ? word : line + L' ' + word;
+        if (fits(longer))
+        {
+            line = std::move(longer);
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        while (word.size() > 1 && !fits(word))
+        {
+            std::size_t count = word.size() - 1;
+            while (count > 1 && !fits(word.substr(0, count)))
+                --count;
+            lines.push_back(word.substr(0, count));
+            word.erase(0, count);
+        }
+        line = std::move(word);
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -79,6 +118,9 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
     placement.setPosition(at);
 
     const bkf::FntFont& font = engine.getResourceManager().getFntFont("UIFontSmallBold.fnt");
+    pFont = &font;
+    notice.clear();
+    noticeLines.clear();
     for (Text* text : {&gameTime, &saveTime})
     {
         text->setFont(font);
@@ -145,8 +187,32 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
 void SaveLoadDialog::Impl::Slot::explainProblem()
 {
     logWarn("Savegame {} cannot be loaded: {}", index + 1, problem);
-    saveTime.setWideString(towstring(problem));
-    centreOrigin(saveTime);
+    showNotice(towstring(problem));
+}
+
+void SaveLoadDialog::Impl::Slot::showNotice(const std::wstring& text)
+{
+    notice = text;
+    noticeLines.clear();
+    if (pFont == nullptr)
+        return;
+    float lineHeight = static_cast<float>(pFont->getCharSet().common.lineHeight);
+    for (const std::wstring& line : wrapToWidth(text, *pFont, NoticeWidth))
+    {
+        Text& shown = noticeLines.emplace_back(line, *pFont, 0u);
+        shown.setColor(bkf::Colors::White);
+        centreOrigin(shown);
+        if (pFont->getCharSet().common.lineHeight == 0)
+            lineHeight = std::max(lineHeight, shown.getLocalBounds().getHeight());
+    }
+    const glm::vec2 at = placement.getPosition();
+    float top = at.y - lineHeight * static_cast<float>(noticeLines.size()) / 2.0f;
+    for (Text& shown : noticeLines)
+    {
+        shown.getTransform().setPosition({at.x, top});
+        top += lineHeight;
+    }
+    picture.setColor(ControlConstants::DisabledColor);
 }
 
 void SaveLoadDialog::Impl::Slot::showEmptyPicture(const SpriteSheet& sheet)
@@ -171,6 +237,12 @@ void SaveLoadDialog::Impl::Slot::draw(bkf::RenderTarget& target, bkf::RenderStat
 {
     picture.draw(target, {});
     frame.draw(target, {});
+    if (!notice.empty())
+    {
+        for (const Text& line : noticeLines)
+            line.draw(target, {});
+        return;
+    }
     if (empty && !isUnreadable())
         return;
     gameTime.draw(target, {});
@@ -303,6 +375,12 @@ void SaveLoadDialog::updateLanguage()
 {
     if (m_pImpl->pEngine != nullptr)
         m_pImpl->updateState();
+}
+
+void SaveLoadDialog::showProblem(int slot, const std::string& problem)
+{
+    if (slot >= 1 && slot <= static_cast<int>(m_pImpl->slots.size()))
+        m_pImpl->slots[static_cast<std::size_t>(slot - 1)].showNotice(towstring(problem));
 }
 
 void SaveLoadDialog::update(const bkf::TimeSpan& elapsed)

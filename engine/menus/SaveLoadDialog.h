@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace bk {
 
@@ -33,6 +34,8 @@ public:
     [[nodiscard]] bool getSaveMode() const;
     /// Reads the slots from the savegames and thumbnails on disk; at each opening.
     void updateLanguage();
+    /// Says in the slot (1 to 9) why it could not be used, as a slot that cannot be loaded says why.
+    void showProblem(int slot, const std::string& problem);
     void update(const bkf::TimeSpan& elapsed);
     void draw(bkf::RenderTarget& target, bkf::RenderStates states) const override;
 

@@ -12,10 +12,12 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bkf {
+class FntFont;
 class Texture;
-}
+} // namespace bkf
 
 namespace bk {
 
@@ -29,6 +31,8 @@ struct SaveLoadDialog::Impl
     public:
         static constexpr float Width = 312.0f;
         static constexpr float Height = 176.0f;
+        /// The widest line of a notice: the slot less a margin on each side.
+        static constexpr float NoticeWidth = Width - 32.0f;
 
         Slot();
         ~Slot() override;
@@ -45,6 +49,9 @@ struct SaveLoadDialog::Impl
         [[nodiscard]] bool isUnreadable() const { return !problem.empty(); }
         /// Chosen to load while unreadable: says why in the slot (and in the log).
         void explainProblem();
+        /// Shows the text in the slot in place of its own texts, over its dimmed picture: in lines that fit
+        /// within the slot, each centred, the lines centred on the slot.
+        void showNotice(const std::wstring& text);
 
         int index{0};
         bool empty{true};
@@ -55,6 +62,11 @@ struct SaveLoadDialog::Impl
         bkf::Sprite picture;
         Text gameTime;
         Text saveTime;
+        /// What the slot says in place of its texts (empty: nothing), and its laid-out lines.
+        std::wstring notice;
+        std::vector<Text> noticeLines;
+        /// The font of the slot's texts.
+        const bkf::FntFont* pFont{nullptr};
         bkf::Transform placement;
         bkf::Rect<float> hitArea{{0.0f, 0.0f}, {Width, Height}};
         /// The sheet's image the frame and the empty picture show.

@@ -152,8 +152,9 @@ SQInteger SystemPack::exCommand(HSQUIRRELVM v)
     }
     case ExAutosave:
     {
+        // a failed automatic save is in the log; the game goes on
         if (engine().getAutoSave())
-            engine().saveGame(1);
+            (void)engine().saveGame(1);
         return 0;
     }
     case ExShowOptions:

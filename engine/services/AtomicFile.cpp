@@ -32,14 +32,17 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* reason)
 {
     std::filesystem::path temporary = path;
     temporary += ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
     {
-        logError("Cannot write {}: {}", path.string(), std::strerror(errno));
+        const int error = errno;
+        logError("Cannot write {}: {}", path.string(), std::strerror(error));
+        if (reason != nullptr)
+            *reason = std::strerror(error);
         return false;
     }
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -58,6 +61,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     {
         ::unlink(temporary.c_str());
         logError("Cannot write {}: {}", path.string(), std::strerror(error));
+        if (reason != nullptr)
+            *reason = std::strerror(error);
     }
     return ok;
 }

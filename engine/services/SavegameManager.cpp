@@ -14,6 +14,7 @@
 #include <exception>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 namespace bk {
@@ -55,8 +56,15 @@ CipherKey SavegameManager::currentKey()
     return EngineSettings::defaultSavegameKey();
 }
 
-std::optional<std::vector<char>> SavegameManager::sealGame(const bkf::QZPackValue& tree, const CipherKey& key)
+std::optional<std::vector<char>> SavegameManager::sealGame(const bkf::QZPackValue& tree, const CipherKey& key,
+                                                           std::string* reason)
 {
+    const auto refuse = [reason](const std::string& why) {
+        logError("The game cannot be saved: {}", why);
+        if (reason != nullptr)
+            *reason = why;
+        return std::nullopt;
+    };
     std::stringstream dictionary;
     try
     {
@@ -64,28 +72,30 @@ std::optional<std::vector<char>> SavegameManager::sealGame(const bkf::QZPackValu
     }
     catch (const std::exception& e)
     {
-        logError("The game cannot be saved: {}", e.what());
-        return std::nullopt;
+        return refuse(e.what());
     }
     std::string payload = std::move(dictionary).str();
     if (payload.size() > PayloadSize)
-    {
-        logError("The game cannot be saved: its data takes {} bytes, more than {}", payload.size(), PayloadSize);
-        return std::nullopt;
-    }
+        return refuse("its data takes " + std::to_string(payload.size()) + " bytes, more than " +
+                      std::to_string(PayloadSize));
     payload.resize(PayloadSize, '\0');
     return SealedFile::seal(payload, saveTime(tree), key);
 }
 
-bool SavegameManager::saveGame(const std::filesystem::path& path, const bkf::QZPackValue& tree)
+bool SavegameManager::saveGame(const std::filesystem::path& path, const bkf::QZPackValue& tree, std::string* reason)
 {
-    const auto bytes = sealGame(tree, currentKey());
+    const auto bytes = sealGame(tree, currentKey(), reason);
     if (!bytes)
     {
         logError("Savegame {} not written", path.string());
         return false;
     }
-    return writeFileAtomically(path, std::string_view(bytes->data(), bytes->size()));
+    std::string why;
+    if (writeFileAtomically(path, std::string_view(bytes->data(), bytes->size()), &why))
+        return true;
+    if (reason != nullptr)
+        *reason = "its file cannot be written (" + why + ")";
+    return false;
 }
 
 bkf::QZPackValue SavegameManager::openGame(std::vector<char> bytes, const CipherKey& key, const std::string& name)

@@ -7,6 +7,7 @@
 #include <core/Callback.h>
 #include <core/Engine.h>
 #include <core/EngineImpl.h>
+#include <core/EngineState.h>
 #include <core/InputStateFlags.h>
 #include <core/SaveGameSystem.h>
 #include <dialogs/DialogManager.h>
@@ -326,6 +327,181 @@ TEST_F(SaveGameTest, ALoadEndsTheDialogAndTheThreadsOfTheGameItReplaces)
     EXPECT_EQ(std::find(after.begin(), after.end(), "onChoiceClick()"), after.end());
     EXPECT_EQ(std::find(after.begin(), after.end(), "after"), after.end()) << "the old cutscene's thread is gone";
     EXPECT_EQ(engine.getInputState(), inputState) << "no cutscene hands back its old input state";
+}
+
+TEST_F(SaveGameTest, AfterALoadTheRoomShownRunsAsAfterEnteringItAndNoRoomThreadOfTheReplacedGameGoesOn)
+{
+    // the hall's enter starts a thread that counts every update
+    ASSERT_TRUE(host.run(R"(
+        ::ticks <- 0
+        ::stray <- 0
+        ::Hall.enter <- function() { startthread(function() { while (true) { ::ticks++; breakhere(1) } }) }
+        ::Title <- null)"));
+    bk::Room& title = host.addRoom("Title");
+    const auto counting = [&](const char* counter) {
+        const int before = std::stoi(host.eval(counter));
+        host.step(5);
+        return std::stoi(host.eval(counter)) - before;
+    };
+    struct Case
+    {
+        std::string what;
+        /// Where the game is when it saves; the save is made in the hall.
+        std::function<void()> beforeSave;
+        /// Where the game has gone when it loads.
+        std::function<void()> beforeLoad;
+        /// The room hooks of the load, in order.
+        EngineTestHost::Calls hooks;
+        bool fromStartScreen = false;
+    };
+    const Case cases[] = {
+        {"in the room shown", [] {}, [] {},
+         {"preLoad()", "exitedRoom(Hall)", "enteredRoom(Hall)", "postLoad()"}},
+        {"into the actor's room from another", [] {}, [&] { engine.setRoom(&attic); },
+         {"preLoad()", "exitedRoom(Attic)", "enteredRoom(Hall)", "postLoad()"}},
+        {"into the saved room with the actor saved in another", [&] { joe.setRoom(&attic); }, [] {},
+         {"preLoad()", "exitedRoom(Hall)", "enteredRoom(Attic)", "exitedRoom(Attic)", "enteredRoom(Hall)",
+          "postLoad()"}},
+        {"from the start screen", [] {}, [&] { engine.setRoom(&title); },
+         {"preLoad()", "exitedRoom(Title)", "enteredRoom(Hall)", "postLoad()"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        engine.showOptions(false);
+        joe.setRoom(&hall);
+        engine.setRoom(&attic);
+        engine.setRoom(&hall);
+        engine.setCurrentActor(&joe, false);
+        c.beforeSave();
+        ASSERT_EQ(counting("::ticks"), 5) << "the enter's thread counts";
+        engine.saveGame(2);
+
+        // the game goes on, and starts a thread of its own in the room it is in then
+        c.beforeLoad();
+        ASSERT_TRUE(host.run("startthread(function() { while (true) { ::stray++; breakhere(1) } })"));
+        ASSERT_EQ(counting("::stray"), 5);
+        calls();
+
+        if (c.fromStartScreen)
+        {
+            engine.getImpl().state = bk::EngineState::StartScreen;
+            engine.getImpl().onSlotChosen(2);
+            EXPECT_EQ(engine.getState(), bk::EngineState::Game);
+        }
+        else
+        {
+            engine.loadGame(2);
+        }
+        EngineTestHost::Calls hooks = calls();
+        hooks.erase(std::remove_if(hooks.begin(), hooks.end(),
+                                   [](const std::string& call) {
+                                       return call.rfind("enteredRoom", 0) != 0 && call.rfind("exitedRoom", 0) != 0 &&
+                                              call.rfind("preLoad", 0) != 0 && call.rfind("postLoad", 0) != 0;
+                                   }),
+                    hooks.end());
+        EXPECT_EQ(hooks, c.hooks);
+        EXPECT_EQ(engine.getRoom(), &hall);
+        EXPECT_EQ(counting("::ticks"), 5) << "one thread of the enter counts again";
+        EXPECT_EQ(counting("::stray"), 0) << "the replaced game's thread is stopped";
+    }
+    EXPECT_TRUE(host.scriptErrors().empty()) << host.scriptErrors();
+}
+
+TEST_F(SaveGameTest, ARefusedLoadLeavesTheRoomAndItsThreadsRunning)
+{
+    ASSERT_TRUE(host.run(R"(
+        ::ticks <- 0
+        ::Hall.enter <- function() { startthread(function() { while (true) { ::ticks++; breakhere(1) } }) })"));
+    engine.showOptions(false);
+    engine.setRoom(&attic);
+    engine.setRoom(&hall);
+    QZPackValue newer = tree();
+    newer["version"] = 3;
+    ASSERT_TRUE(bk::SavegameManager::saveGame(host.folder() / "Savegame4.save", newer));
+    calls();
+
+    engine.loadGame(4);
+    EXPECT_TRUE(calls().empty());
+    const std::string before = host.eval("::ticks");
+    host.step(3);
+    EXPECT_EQ(std::stoi(host.eval("::ticks")) - std::stoi(before), 3);
+}
+
+TEST_F(SaveGameTest, ASaveThatFailsSaysWhyLogsNoSuccessAndLeavesTheSlotsSavegameAndPicture)
+{
+    const std::filesystem::path file = host.folder() / "Savegame3.save";
+    const std::filesystem::path picture = host.folder() / "Savegame3.png";
+    const struct
+    {
+        const char* what;
+        std::function<void()> block;
+        /// The player's message.
+        std::string why;
+        /// The slot keeps a savegame (the folder in its place keeps none).
+        bool keepsSavegame;
+    } cases[] = {
+        {"a folder where the temporary file goes",
+         [&] { std::filesystem::create_directory(host.folder() / "Savegame3.save.tmp"); },
+         "The game was not saved: its file cannot be written (Is a directory)", true},
+        {"a folder where the slot's file goes",
+         [&] {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         "The game was not saved: its file cannot be written (Is a directory)", false},
+        {"more than a savegame holds",
+         [&] { ASSERT_TRUE(host.run("::g.score = \"x\"; for (local i = 0; i < 20; ++i) ::g.score += ::g.score")); },
+         "The game was not saved: its data takes", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(host.run("::g.score = 10"));
+        ASSERT_EQ(engine.saveGame(3), "");
+        const std::string savegame = readBytes(file);
+        const std::string thumbnail = readBytes(picture);
+        ASSERT_FALSE(thumbnail.empty());
+        c.block();
+        calls();
+        const std::size_t logged = host.logText().size();
+
+        const std::string why = engine.saveGame(3);
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+        EXPECT_EQ(host.logText().find("Save game in", logged), std::string::npos) << "no success is logged";
+        EXPECT_NE(host.logText().find("[error]", logged), std::string::npos) << "the failure is";
+        EXPECT_EQ(calls(), (EngineTestHost::Calls{"preSave()", "postSave()"})) << "the hooks come in pairs";
+        EXPECT_EQ(readBytes(picture), thumbnail) << "the slot's picture is kept";
+        if (c.keepsSavegame)
+        {
+            EXPECT_EQ(readBytes(file), savegame);
+            EXPECT_EQ(bk::SavegameManager::loadGame(file)["globals"]["score"].getInt(), 10)
+                << "the earlier savegame is still readable";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(host.folder()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file())
+            {
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << "a file left half-written: " << name;
+            }
+            EXPECT_EQ(name.find(".new.png"), std::string::npos) << "a picture left waiting: " << name;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(host.folder() / "Savegame3.save.tmp", error);
+        std::filesystem::remove_all(file, error);
+    }
+}
+
+TEST_F(SaveGameTest, AnAutomaticSaveThatFailsIsLoggedAndTheScriptGoesOn)
+{
+    std::filesystem::create_directory(host.folder() / "Savegame1.save");
+    const std::size_t logged = host.logText().size();
+    ASSERT_TRUE(host.run("exCommand(EX_AUTOSAVE); _log(\"after\")"));
+    EXPECT_EQ(calls(), (EngineTestHost::Calls{"preSave()", "postSave()", "after"}));
+    EXPECT_NE(host.logText().find("[error] Cannot write", logged), std::string::npos);
+    EXPECT_EQ(host.logText().find("Save game in", logged), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(host.folder() / "Savegame1.save"));
 }
 
 TEST_F(SaveGameTest, ADamagedOrTruncatedSavegameChangesNothing)
@@ -779,10 +955,11 @@ TEST_F(SaveGameTest, LoadHooksRunInTheOrderThePartsAreRestored)
          {&ann, &attic, &hall, &hall},
          then({"onActorSelected(Joe,false)", "Hall.onActorSelected(Joe)", "Hall.exit", "exitedRoom(Hall)",
                "Attic.enter", "actorEnter(Joe)", "enteredRoom(Attic)"})},
-        {"the saved room is shown already",
+        {"the saved room is shown already: the load stopped its threads, so it is left and entered again",
          {&joe, &hall, &attic, &hall},
          {&joe, &hall, &hall, &hall},
-         then({"onActorSelected(Joe,false)", "Hall.onActorSelected(Joe)"})},
+         then({"onActorSelected(Joe,false)", "Hall.onActorSelected(Joe)", "Hall.exit", "exitedRoom(Hall)",
+               "Hall.enter", "actorEnter(Joe)", "enteredRoom(Hall)"})},
     };
     for (const Case& c : cases)
     {

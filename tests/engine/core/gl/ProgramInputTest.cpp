@@ -7,6 +7,7 @@
 #include <EngineTestHost.h>
 #include <EntityScene.h>
 #include <MenuFixture.h>
+#include <ProgramScript.h>
 #include <PushedInput.h>
 
 #include <core/BrelkApplication.h>
@@ -56,41 +57,7 @@ function start(newGame) {
 }
 )nut";
 
-/// The steps of a run: each acts once its condition holds, at a clock reading of its own.
-class Script
-{
-public:
-    Script& then(std::function<bool()> ready, std::function<void()> act = {})
-    {
-        m_steps.emplace_back(std::move(ready), std::move(act));
-        return *this;
-    }
-    /// Waits that many readings (the clock moves a step at each, so some updates run).
-    Script& wait(int readings)
-    {
-        auto left = std::make_shared<int>(readings);
-        return then([left] { return --*left <= 0; });
-    }
-
-    /// The driver: false once every step has acted.
-    bool operator()()
-    {
-        if (m_next < m_steps.size() && m_steps[m_next].first())
-        {
-            if (m_steps[m_next].second)
-                m_steps[m_next].second();
-            ++m_next;
-        }
-        return m_next < m_steps.size();
-    }
-    [[nodiscard]] bool done() const { return m_next == m_steps.size(); }
-    /// The number of steps that acted.
-    [[nodiscard]] std::size_t reached() const { return m_next; }
-
-private:
-    std::vector<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
-    std::size_t m_next{0};
-};
+using Script = ProgramScript;
 
 EngineTestOptions programOptions()
 {

@@ -8,6 +8,7 @@
 #include <menus/HelpDialogImpl.h>
 #include <menus/OptionsDialog.h>
 #include <menus/OptionsDialogImpl.h>
+#include <menus/SaveLoadDialogImpl.h>
 #include <menus/Slider.h>
 #include <services/GlobalBounds.h>
 #include <services/PreferenceNames.h>
@@ -215,6 +216,27 @@ TEST_F(OptionsDialogGl, AChosenSlotClosesTheOptions)
     click({640.0f, 180.0f}); // slot 2
     EXPECT_FALSE(impl().saveLoadShown);
     EXPECT_EQ(engine.getState(), bk::EngineState::Game);
+}
+
+TEST_F(OptionsDialogGl, ASaveThatFailsSaysWhyInItsSlotAndTheSavePageStaysForAnotherTry)
+{
+    std::filesystem::create_directory(host.folder() / "Savegame2.save"); // cannot be replaced by a file
+    clickButton(142.0f);
+    ASSERT_TRUE(impl().saveLoadShown);
+    click({640.0f, 180.0f}); // slot 2
+    EXPECT_TRUE(impl().saveLoadShown);
+    EXPECT_TRUE(impl().saveLoadDialog.getSaveMode());
+    EXPECT_EQ(engine.getState(), bk::EngineState::Options);
+    const auto& slots = impl().saveLoadDialog.getImpl().slots;
+    EXPECT_EQ(slots[1].notice, L"The game was not saved: its file cannot be written (Is a directory)");
+    EXPECT_FALSE(slots[1].noticeLines.empty());
+    EXPECT_TRUE(slots[2].notice.empty());
+    EXPECT_EQ(host.logText().find("Save game in"), std::string::npos);
+
+    click({956.0f, 180.0f}); // slot 3 takes it
+    EXPECT_FALSE(impl().saveLoadShown);
+    EXPECT_EQ(engine.getState(), bk::EngineState::Game);
+    EXPECT_TRUE(std::filesystem::is_regular_file(host.folder() / "Savegame3.save"));
 }
 
 TEST_F(OptionsDialogGl, AHelpTopicOpensItsPagesAndBackClosesThem)

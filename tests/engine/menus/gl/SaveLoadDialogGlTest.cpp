@@ -214,7 +214,7 @@ TEST_F(SaveLoadDialogGl, AnUnreadableSavegameShowsNoTimesAndSaysWhyWhenChosenToL
         SCOPED_TRACE(c.slot);
         if (c.why == nullptr)
             continue;
-        EXPECT_EQ(slots[static_cast<std::size_t>(c.slot - 1)].saveTime.getWideString(), c.why);
+        EXPECT_EQ(slots[static_cast<std::size_t>(c.slot - 1)].notice, c.why);
         EXPECT_TRUE(host.logHas("warning", "Savegame " + std::to_string(c.slot) + " cannot be loaded: " +
                                                bk::toUtf8(c.why)));
     }

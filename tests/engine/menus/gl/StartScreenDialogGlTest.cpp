@@ -77,7 +77,7 @@ TEST_F(StartScreenGl, LoadOpensTheGridInLoadModeOverTheMenu)
     click({956.0f, 180.0f}); // slot 3
     // the slot has a picture but no savegame: the player stays on the start screen and is told why
     EXPECT_TRUE(host.logHas("warning", "Savegame 3 cannot be loaded: Its savegame file is missing"));
-    EXPECT_EQ(impl().saveLoadDialog.getImpl().slots[2].saveTime.getWideString(), L"Its savegame file is missing");
+    EXPECT_EQ(impl().saveLoadDialog.getImpl().slots[2].notice, L"Its savegame file is missing");
     EXPECT_EQ(engine.getState(), bk::EngineState::StartScreen);
 }
 
