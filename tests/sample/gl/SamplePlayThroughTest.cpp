@@ -66,11 +66,15 @@ bool talksWithMouthShape(const std::string& key)
     return talker->isTalking() && mouth >= 1 && mouth <= 5;
 }
 
-/// The room shows, the verb panel shows its labels, and the player's actor is drawn above the panel.
-void checkGameScreen(const bkf::Image& image)
+/// The room shows, the verb panel shows the label of each verb, and the player's actor is drawn above the
+/// panel (each drawn again at the picture's update, with and without what is looked for).
+void checkGameScreen(const bkf::Image&)
 {
-    EXPECT_GT(litPixels(image, {0, 0}, {1280, 560}), 1000) << "the room's background";
-    EXPECT_GT(litPixels(image, {0, 565}, {640, 719}), 100) << "the verb panel";
+    EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2) << "the room's background";
+    const Drawn labels = drawnByVerbLabels();
+    for (const bkf::Rect<int>& button : bk::Hud::verbRects)
+        EXPECT_GT(labels.pixelsIn(button.min, button.max), 400) << "the verb panel: a verb's label at " << button.min.x
+                                                                << "," << button.min.y;
     expectStandsInTheRoom("wren");
 }
 
@@ -101,7 +105,7 @@ void checkStartScreen(const bkf::Image& image)
     const auto& buttons = engine()->getImpl().startScreenDialog.getImpl().buttons;
     ASSERT_EQ(buttons.size(), 5u);
     const bkf::Rect<float> quit = bk::getGlobalBounds(buttons.back().getText());
-    EXPECT_GT(litPixels(image, glm::ivec2(quit.min), glm::ivec2(quit.max)), 50) << "the menu's \"Quit\"";
+    EXPECT_GT(textPixels(image, buttons.back().getText()), 300) << "the menu's \"Quit\"";
     EXPECT_GT(static_cast<float>(rows.front()), quit.max.y) << "the title lies below \"Quit\", not under it";
 }
 
@@ -134,7 +138,7 @@ void checkTextAndSpeechPage(const bkf::Image& image)
     EXPECT_EQ(language.getString(), "English");
     const bkf::Rect<float> bounds = bk::getGlobalBounds(language);
     EXPECT_GT(bounds.getWidth(), 40.0f) << "the switch has a text to show";
-    EXPECT_GT(litPixels(image, glm::ivec2(bounds.min), glm::ivec2(bounds.max)), 30) << "the switch is drawn";
+    EXPECT_GT(textPixels(image, language), 300) << "the switch is drawn";
 }
 
 /// The save page: the automatic save's picture in slot 1, the player's slot still empty, and the labels
@@ -300,8 +304,13 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         })
         .screenshot("sample-7-dialog",
                     [](const bkf::Image& image) {
-                        EXPECT_GT(litPixels(image, {0, 0}, {1280, 560}), 1000) << "the quay behind the choices";
-                        EXPECT_GT(litPixels(image, {20, dialogLinePoint(0).y - 10}, {600, dialogLinePoint(0).y + 10}), 50)
+                        EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2)
+                            << "the quay behind the choices";
+                        const bk::VerbUiColors& colours = *engine()->getVerbUiColors("wren");
+                        const int y = dialogLinePoint(0).y;
+                        EXPECT_GT(pixelsOfColours(image, {0, y - 10}, {600, y + 10},
+                                                  {colours.dialogNormal, colours.dialogHighlight}),
+                                  400)
                             << "the first choice";
                     })
         .clickAt("the first choice", [] { return dialogLinePoint(0); })
@@ -375,6 +384,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .clickEntity("oilcan")
         .clickEntity("winch")
         .waitFor("the winch oiled", [] { return scriptValue("g.winchOiled") == "true" && quiet(); })
+        .waitFor("the verb panel back after the cutscene", [] { return engine()->getHud().getAlpha() >= 1.0f; })
         .screenshot("sample-10-winch", &checkGameScreen)
         // aboard the ferry: the ending, on the title picture with the thanks line
         .clickEntity("gangway")
@@ -406,10 +416,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .pause(30)
         .screenshot("sample-12-options",
                     [](const bkf::Image& image) {
-                        EXPECT_GT(litPixels(image, glm::ivec2(bk::getGlobalBounds(options().buttons.at(7).getText()).min),
-                                            glm::ivec2(bk::getGlobalBounds(options().buttons.at(7).getText()).max)),
-                                  30)
-                            << "the Quit entry";
+                        EXPECT_GT(textPixels(image, options().buttons.at(7).getText()), 300) << "the Quit entry";
                     })
         .clickAt("Quit", [] { return textPoint(options().buttons.at(7).getText()); })
         .pause(20)
