@@ -386,6 +386,62 @@ inline Drawn drawnByVerbLabels()
     });
 }
 
+/// One of the dialog's lines as the frame shows it: the rows its letters cover, and how many of its
+/// pixels show the dialog's highlight colour and its normal colour.
+struct DialogLineRows
+{
+    int top{0};
+    int bottom{0};
+    int lit{0};
+    int normal{0};
+};
+
+/// The dialog's lines in the frame, from the top: each run of rows from the first line's top down in which
+/// the dialog's colours (those of the actor the dialog runs for) show. Lines that touch make one run.
+inline std::vector<DialogLineRows> dialogLineRows(const bkf::Image& image)
+{
+    std::vector<DialogLineRows> lines;
+    const bk::DialogPlayer* player = engine()->getDialogManager().getPlayer();
+    const bk::VerbUiColors* colours = player != nullptr ? engine()->getVerbUiColors(player->getActor()) : nullptr;
+    if (colours == nullptr)
+        return lines;
+    bool inLine = false;
+    for (int y = static_cast<int>(bk::DialogManager::FirstLineTop); y < 720; ++y)
+    {
+        int lit = 0;
+        int normal = 0;
+        for (int x = 0; x < 1280; ++x)
+        {
+            const auto rgb = pixel(image, x, y);
+            lit += showsColour(rgb, colours->dialogHighlight) ? 1 : 0;
+            normal += showsColour(rgb, colours->dialogNormal) ? 1 : 0;
+        }
+        if (lit + normal < 3)
+        {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.push_back({y, y, 0, 0});
+        inLine = true;
+        lines.back().bottom = y;
+        lines.back().lit += lit;
+        lines.back().normal += normal;
+    }
+    return lines;
+}
+
+/// Which of the dialog's lines the frame shows lit (in the highlight colour): its index from the top, or
+/// -1 for none.
+inline int litDialogLine(const bkf::Image& image)
+{
+    const std::vector<DialogLineRows> lines = dialogLineRows(image);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].lit > lines[i].normal)
+            return static_cast<int>(i);
+    return -1;
+}
+
 /// An actor is drawn whole inside the screen and above the verb panel.
 inline void expectStandsInTheRoom(const std::string& key)
 {
