@@ -47,7 +47,7 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
     engine.run();
     // a new game, as the start screen's button starts it, then straight to the quay
     engine.getImpl().onNewGame();
-    if (!host.run("enterQuay(true)") || engine.getRoom() == nullptr ||
+    if (!host.run("enterQuay()") || engine.getRoom() == nullptr ||
         engine.getRoom()->getName() != "Quay")
     {
         state.SkipWithError(("the sample game does not reach the quay: " + host.scriptErrors()).c_str());

@@ -66,14 +66,33 @@ function start(newGame)
 
 // The end, after the ferry leaves: the title picture again, with thanks, and neither verbs nor inventory
 // (the start screen is a full-screen room). It must come after the cutscene has ended, because the end of
-// a cutscene makes the camera follow the current actor again, back into her room. The player leaves
-// through the options (Ctrl+O or the gear) with Quit.
+// a cutscene makes the camera follow the current actor again, back into her room. The game is over here:
+// Wren is aboard (hidden on the quay), so the end screen takes no clicks (they would walk her about the
+// quay unseen) and shows no portrait, and it offers no saving (a save of it would hold no game to go on
+// with, and could take the place of one that does). The pointer stays for the options (Ctrl+O), where
+// the player loads a game or quits.
 function theEnd()
 {
     g.finished = true
+    inputSilentOff()
+    exCommand(EX_ALLOW_SAVEGAMES, NO)
     cameraInRoom(StartScreen)
-    local thanks = createTextObject("UIFontLarge", translate("@20900"), ALIGN_CENTER)
-    objectScreenSpace(thanks, 1)
-    objectAt(thanks, 640, 600)
+    if (thanksLine == null)
+    {
+        thanksLine = createTextObject("UIFontLarge", translate("@20900"), ALIGN_CENTER)
+        objectScreenSpace(thanksLine, 1)
+        objectAt(thanksLine, 640, 600)
+    }
     roomFade(FADE_IN, 1.0)
+}
+// the thanks line, made at the first ending (a game loaded and played to its end again shows the same)
+thanksLine <- null
+
+// A savegame keeps neither who is hidden nor whether saving is allowed: a game loaded after the ending
+// would keep Wren hidden (walking and talking unseen) and the save entry off. Every loaded game shows her
+// where she was saved and can be saved again; its own input state comes back with it.
+function postLoad()
+{
+    actorHidden(wren, NO)
+    exCommand(EX_ALLOW_SAVEGAMES, YES)
 }

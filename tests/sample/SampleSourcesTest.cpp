@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -307,6 +308,31 @@ TEST(SampleSources, EveryFrameTheEngineNamesIsInItsSheet)
     }
     EXPECT_TRUE(fs::exists(Assets / "art" / "HelpScreen_bg"));
     EXPECT_TRUE(fs::exists(Assets / "art" / "HelpScreen_16_en"));
+}
+
+TEST(SampleSources, TheGameFontsKeepTheDialogsLinesApart)
+{
+    // The dialog shows its choices in the game font, each line two thirds of the previous line's height
+    // below it (from the top of its cells to the bottom of its lowest letter), and lights the first line
+    // whose box holds the pointer: the highest letter of a line must start below the whole box of the line
+    // above, clear of its lowest letter.
+    for (const char* sheet : {"FontModernSheet", "FontRetroSheet"})
+    {
+        SCOPED_TRACE(sheet);
+        const bkf::QZPackValue frames = bkf::Json::parse(readText(Assets / "art" / (std::string(sheet) + ".json")))["frames"];
+        int top = 1 << 20;
+        int bottom = 0;
+        for (const auto& item : bkf::detail::HashIterator(frames))
+        {
+            if (item.key() == "32") // the blank has no letter
+                continue;
+            const bkf::QZPackValue placed = item.value()["spriteSourceSize"];
+            top = std::min(top, placed["y"].getInt());
+            bottom = std::max(bottom, placed["y"].getInt() + placed["h"].getInt());
+        }
+        ASSERT_GT(bottom, 0);
+        EXPECT_GE(bottom * 2.0 / 3.0 + top, bottom + 2.0) << "highest letter at " << top << ", lowest ends at " << bottom;
+    }
 }
 
 TEST(SampleSources, EverySheetFrameLiesInsideItsDecodedImage)

@@ -121,9 +121,30 @@ Canvas FontMaker::label(const std::string& text, const Style& style, Rgba colour
     return out;
 }
 
+int FontMaker::roomAboveLetters(const Rendered& rendered)
+{
+    // The game shows the dialog's choices in its font: each line two thirds of the previous line's height
+    // below it, a line's height reaching from the top of its cells to the bottom of its lowest letter, and
+    // the line lit is the first whose box holds the pointer. With room above the letters, the highest
+    // letter of a line starts below the whole box of the line above, a few pixels clear of its lowest:
+    // room + top >= (room + bottom) / 3 + Gap.
+    constexpr int Gap = 3;
+    int top = rendered.lineHeight;
+    int bottom = 0;
+    for (const Glyph& g : rendered.glyphs)
+    {
+        if (g.picture.width() == 0)
+            continue;
+        top = std::min(top, std::max(0, g.top));
+        bottom = std::max(bottom, std::max(0, g.top) + g.picture.height());
+    }
+    return std::max(0, (bottom - 3 * top + 3 * Gap + 1) / 2);
+}
+
 void FontMaker::writeSheetFont(const std::filesystem::path& folder, const std::string& name, const Style& style) const
 {
     const Rendered r = render(style);
+    const int room = roomAboveLetters(r);
     SheetBuilder sheet;
     for (const Glyph& g : r.glyphs)
     {
@@ -131,7 +152,8 @@ void FontMaker::writeSheetFont(const std::filesystem::path& folder, const std::s
         const int left = std::max(0, g.left);
         const Canvas picture = g.picture.width() > 0 ? g.picture : Canvas(1, 1);
         sheet.addPlaced(std::to_string(g.code), picture,
-                        SheetBuilder::Placement{left, std::max(0, g.top), g.advance + left + 4, r.lineHeight});
+                        SheetBuilder::Placement{left, room + std::max(0, g.top), g.advance + left + 4,
+                                                room + r.lineHeight});
     }
     sheet.write(folder, name);
 }

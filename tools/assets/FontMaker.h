@@ -24,7 +24,8 @@ public:
     /// Reads the TrueType file; throws std::runtime_error when it cannot be read or is no font.
     explicit FontMaker(const std::filesystem::path& ttf);
 
-    /// A sprite-sheet font ("<name>.json" with frames "32", "33", ... and "<name>.png").
+    /// A sprite-sheet font ("<name>.json" with frames "32", "33", ... and "<name>.png"): the game's font
+    /// for speech and the dialog's choices, with room above the letters for the dialog's lines.
     void writeSheetFont(const std::filesystem::path& folder, const std::string& name, const Style& style) const;
     /// A ".fnt" font ("<name>.fnt" and "<name>.png").
     void writeFntFont(const std::filesystem::path& folder, const std::string& name, const Style& style) const;
@@ -51,6 +52,8 @@ private:
         int base{0};
     };
     Rendered render(const Style& style) const;
+    /// The empty rows a sheet font's cells need above the letters, so that the dialog's lines keep apart.
+    static int roomAboveLetters(const Rendered& rendered);
 
     std::vector<unsigned char> m_ttf;
 };

@@ -1,7 +1,8 @@
 // The sample game played through by the real program as a player would: from the start screen to a new
 // game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the dialog
 // with the ferryman, the options' text page, the player's own save through the options' save page, using
-// an item (the cutscene), the ending, the options and quitting (the game also keeps itself in the
+// an item (the cutscene), the ending, where a click does nothing and the options offer no saving, loading
+// the player's savegame from there, and quitting through the options (the game also keeps itself in the
 // automatic slot on the quay). From the quay on the player clicks quickly, pressing and releasing between
 // two updates. A second run loads the player's savegame from the start screen and finds the game as it
 // was. Each picture goes to the build folder for a person to look at, and its check says what it is for.
@@ -21,6 +22,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,21 +44,25 @@ constexpr glm::ivec2 Corner{1200, 40};
 // The slot the player saves into from the options (slot 1 is the game's automatic save).
 constexpr int PlayersSlot = 2;
 
+/// The ids of the sounds playing now from one of the files (each start of a sound has an id of its own).
+std::set<int> soundsPlaying(const std::set<std::string>& files)
+{
+    std::set<int> playing;
+    const auto* sounds = bk::Locator<bk::SoundManager>::get();
+    if (sounds == nullptr)
+        return playing;
+    for (const auto& sound : sounds->getSlots())
+    {
+        if (sound && sound->getSoundDefinition() && files.count(sound->getSoundDefinition()->getPath()) != 0)
+            playing.insert(sound->getId());
+    }
+    return playing;
+}
+
 /// Whether one of the player's footsteps is playing (her walk's sound trigger).
 bool footstepPlaying()
 {
-    const auto* sounds = bk::Locator<bk::SoundManager>::get();
-    if (sounds == nullptr)
-        return false;
-    for (const auto& sound : sounds->getSlots())
-    {
-        if (!sound || !sound->getSoundDefinition())
-            continue;
-        const std::string& path = sound->getSoundDefinition()->getPath();
-        if (path == "Footstep1.ogg" || path == "Footstep2.ogg")
-            return true;
-    }
-    return false;
+    return !soundsPlaying({"Footstep1.ogg", "Footstep2.ogg"}).empty();
 }
 
 /// Someone talks with a mouth shape of its own: lip-sync has hidden the layer "head".
@@ -66,11 +73,15 @@ bool talksWithMouthShape(const std::string& key)
     return talker->isTalking() && mouth >= 1 && mouth <= 5;
 }
 
-/// The room shows, the verb panel shows its labels, and the player's actor is drawn above the panel.
-void checkGameScreen(const bkf::Image& image)
+/// The room shows, the verb panel shows the label of each verb, and the player's actor is drawn above the
+/// panel (each drawn again at the picture's update, with and without what is looked for).
+void checkGameScreen(const bkf::Image&)
 {
-    EXPECT_GT(litPixels(image, {0, 0}, {1280, 560}), 1000) << "the room's background";
-    EXPECT_GT(litPixels(image, {0, 565}, {640, 719}), 100) << "the verb panel";
+    EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2) << "the room's background";
+    const Drawn labels = drawnByVerbLabels();
+    for (const bkf::Rect<int>& button : bk::Hud::verbRects)
+        EXPECT_GT(labels.pixelsIn(button.min, button.max), 400) << "the verb panel: a verb's label at " << button.min.x
+                                                                << "," << button.min.y;
     expectStandsInTheRoom("wren");
 }
 
@@ -101,7 +112,7 @@ void checkStartScreen(const bkf::Image& image)
     const auto& buttons = engine()->getImpl().startScreenDialog.getImpl().buttons;
     ASSERT_EQ(buttons.size(), 5u);
     const bkf::Rect<float> quit = bk::getGlobalBounds(buttons.back().getText());
-    EXPECT_GT(litPixels(image, glm::ivec2(quit.min), glm::ivec2(quit.max)), 50) << "the menu's \"Quit\"";
+    EXPECT_GT(textPixels(image, buttons.back().getText()), 300) << "the menu's \"Quit\"";
     EXPECT_GT(static_cast<float>(rows.front()), quit.max.y) << "the title lies below \"Quit\", not under it";
 }
 
@@ -134,7 +145,7 @@ void checkTextAndSpeechPage(const bkf::Image& image)
     EXPECT_EQ(language.getString(), "English");
     const bkf::Rect<float> bounds = bk::getGlobalBounds(language);
     EXPECT_GT(bounds.getWidth(), 40.0f) << "the switch has a text to show";
-    EXPECT_GT(litPixels(image, glm::ivec2(bounds.min), glm::ivec2(bounds.max)), 30) << "the switch is drawn";
+    EXPECT_GT(textPixels(image, language), 300) << "the switch is drawn";
 }
 
 /// The save page: the automatic save's picture in slot 1, the player's slot still empty, and the labels
@@ -166,7 +177,14 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     glm::vec2 positionAtTheSave{-1.0f, -1.0f};
     int debugWindows = 0;
     bool footsteps = false;
+    std::set<int> creaks;
+    first.watch([&creaks] {
+        const std::set<int> playing = soundsPlaying({"WinchCreak.ogg"});
+        creaks.insert(playing.begin(), playing.end());
+    });
     auto titlePicture = std::make_shared<bkf::Image>();
+    auto dialogLines = std::make_shared<std::vector<DialogLineRows>>();
+    glm::vec2 positionAtTheEnd{-1.0f, -1.0f};
     first.click("the mouse rests in a corner", Corner)
         .waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .pause(60)
@@ -299,12 +317,41 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             return true;
         })
         .screenshot("sample-7-dialog",
-                    [](const bkf::Image& image) {
-                        EXPECT_GT(litPixels(image, {0, 0}, {1280, 560}), 1000) << "the quay behind the choices";
-                        EXPECT_GT(litPixels(image, {20, dialogLinePoint(0).y - 10}, {600, dialogLinePoint(0).y + 10}), 50)
+                    [dialogLines](const bkf::Image& image) {
+                        EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2)
+                            << "the quay behind the choices";
+                        const bk::VerbUiColors& colours = *engine()->getVerbUiColors("wren");
+                        const int y = dialogLinePoint(0).y;
+                        EXPECT_GT(pixelsOfColours(image, {0, y - 10}, {600, y + 10},
+                                                  {colours.dialogNormal, colours.dialogHighlight}),
+                                  400)
                             << "the first choice";
-                    })
-        .clickAt("the first choice", [] { return dialogLinePoint(0); })
+                        *dialogLines = dialogLineRows(image);
+                        ASSERT_EQ(dialogLines->size(), 4u) << "four lines, none touching the next";
+                        for (std::size_t i = 1; i < dialogLines->size(); ++i)
+                            EXPECT_GE((*dialogLines)[i].top - (*dialogLines)[i - 1].bottom, 5)
+                                << "room between the letters of lines " << i << " and " << i + 1
+                                << " (their outlines apart)";
+                    });
+    // the line lit is the line under the pointer, at the top of its letters and at their bottom
+    for (int line = 0; line < 4; ++line)
+        for (const bool atTop : {true, false})
+            first.then("point at a dialog line",
+                       [dialogLines, line, atTop] {
+                           if (dialogLines->size() == 4u)
+                           {
+                               const DialogLineRows& rows = (*dialogLines)[static_cast<std::size_t>(line)];
+                               PushedMouse::moveTo(40, atTop ? rows.top : rows.bottom);
+                           }
+                           return true;
+                       })
+                .pause(3)
+                .then("the line under the pointer lit", [line, atTop] {
+                    EXPECT_EQ(litDialogLine(frame()), line) << (atTop ? "the top" : "the bottom") << " of line "
+                                                            << line + 1;
+                    return true;
+                });
+    first.clickAt("the first choice", [] { return dialogLinePoint(0); })
         .waitFor("Wren asks", [] { return talksWithMouthShape("wren"); })
         .then("Wren's head on the quay", [] {
             expectHeadOnWhileTalking("wren");
@@ -375,10 +422,24 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .clickEntity("oilcan")
         .clickEntity("winch")
         .waitFor("the winch oiled", [] { return scriptValue("g.winchOiled") == "true" && quiet(); })
+        .waitFor("the verb panel back after the cutscene", [] { return engine()->getHud().getAlpha() >= 1.0f; })
         .screenshot("sample-10-winch", &checkGameScreen)
         // aboard the ferry: the ending, on the title picture with the thanks line
         .clickEntity("gangway")
         .waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && quiet(); })
+        // a click on the end screen, as a player tries one: nobody walks off, seen or unseen
+        .then("where the player is at the end", [&positionAtTheEnd] {
+            positionAtTheEnd = actor("wren")->getPosition();
+            return true;
+        })
+        .click("a click on the end screen", {640, 420})
+        .pause(40)
+        .then("nobody walked", [&positionAtTheEnd] {
+            for (const auto& anActor : engine()->getActors())
+                EXPECT_FALSE(anActor->isWalking()) << anActor->getKey();
+            EXPECT_EQ(actor("wren")->getPosition(), positionAtTheEnd) << "the click walks nobody";
+            return true;
+        })
         .click("the mouse rests in the corner again", Corner)
         .pause(90)
         .screenshot("sample-11-the-end",
@@ -393,6 +454,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                         // above it: the thanks line, which the start screen does not show
                         EXPECT_GT(differingPixels(image, *titlePicture, {0, 60}, {1280, 150}), 2000)
                             << "the thanks line";
+                        // the top right as on the start screen: no portrait of the player's actor to click
+                        EXPECT_LT(differingPixels(image, *titlePicture, {1238, 4}, {1274, 58}), 20)
+                            << "no portrait at the top right";
                     })
         .pause(120)
         .then("the ending stays", [] {
@@ -400,17 +464,44 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             EXPECT_EQ(roomName(), "StartScreen");
             return true;
         })
-        // the options, and quitting from them
+        // the options: no saving at the end, but the player's savegame loads, with Wren where she was saved
         .key(SDLK_o, KMOD_LCTRL)
         .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
         .pause(30)
         .screenshot("sample-12-options",
                     [](const bkf::Image& image) {
-                        EXPECT_GT(litPixels(image, glm::ivec2(bk::getGlobalBounds(options().buttons.at(7).getText()).min),
-                                            glm::ivec2(bk::getGlobalBounds(options().buttons.at(7).getText()).max)),
-                                  30)
-                            << "the Quit entry";
+                        EXPECT_GT(textPixels(image, options().buttons.at(7).getText()), 300) << "the Quit entry";
                     })
+        .clickAt("Save Game", [] { return textPoint(options().buttons.at(0).getText()); })
+        .pause(20)
+        .then("no save page at the end", [] {
+            EXPECT_FALSE(options().saveLoadShown) << "the game is over: nothing to save";
+            EXPECT_EQ(options().page, 1);
+            return true;
+        })
+        .clickAt("Load Game", [] { return textPoint(options().buttons.at(1).getText()); })
+        .waitFor("the load page", [] { return options().saveLoadShown && !options().saveLoadDialog.getSaveMode(); })
+        .pause(30)
+        .click("slot 2", slotPoint(PlayersSlot))
+        .waitFor("the quay, loaded", [] { return roomName() == "Quay" && engine()->getState() == bk::EngineState::Game; })
+        .pause(30)
+        .screenshot("sample-13-loaded-after-the-end",
+                    [&positionAtTheSave](const bkf::Image& image) {
+                        const bk::Actor* wren = actor("wren");
+                        EXPECT_TRUE(wren->isVisible()) << "Wren shown, whatever the ending did";
+                        EXPECT_NEAR(wren->getPosition().x, positionAtTheSave.x, 1.0f) << "where she was saved";
+                        EXPECT_NEAR(wren->getPosition().y, positionAtTheSave.y, 1.0f) << "where she was saved";
+                        EXPECT_TRUE(holds("wren", "oilcan"));
+                        checkGameScreen(image);
+                    })
+        .clickAt("the floor", [] { return windowPoint({150.0f, 60.0f}); })
+        .waitFor("she walks there", [&positionAtTheSave] {
+            return !actor("wren")->isWalking() && actor("wren")->getPosition().x > positionAtTheSave.x + 40.0f;
+        }, 300)
+        // quitting through the options
+        .key(SDLK_o, KMOD_LCTRL)
+        .waitFor("the options again", [] { return engine()->getState() == bk::EngineState::Options; })
+        .pause(30)
         .clickAt("Quit", [] { return textPoint(options().buttons.at(7).getText()); })
         .pause(20)
         .clickAt("Yes", [] {
@@ -430,6 +521,10 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     ASSERT_TRUE(fs::exists(folder.path() / slotFile(PlayersSlot))) << "the player's save";
     // among others: every text the menus ask for is in the table ("Text ID ... does not exist" otherwise)
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+    // the quay's winch creaks twice as the oil frees it
+    EXPECT_EQ(creaks.size(), 2u) << "the winch's creaks";
+    // the load after the ending left its readable copy: the second run's load leaves its own
+    fs::remove(folder.path() / (slotFile(PlayersSlot) + ".json"));
 
     // ---- the second run: the player's savegame of the quay, loaded from the start screen
     Player second(shots);
@@ -441,7 +536,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .pause(60)
         .click("Load Game", LoadGameButton)
         .pause(30)
-        .screenshot("sample-13-load-page",
+        .screenshot("sample-14-load-page",
                     [](const bkf::Image& image) {
                         // the player's savegame shows its picture, as the automatic one does
                         EXPECT_TRUE(showsPicture(image, 1));
@@ -465,7 +560,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             globals = scriptValue("g.oilcanTaken + \",\" + g.doorOpen + \",\" + g.metOdo + \",\" + g.winchOiled");
             return true;
         })
-        .screenshot("sample-14-loaded", &checkGameScreen);
+        .screenshot("sample-15-loaded", &checkGameScreen);
     const ProgramRun loaded = runProgram(50000, std::ref(second), 51);
     EXPECT_EQ(loaded.status, 0);
     EXPECT_EQ(second.unfinished(), "");

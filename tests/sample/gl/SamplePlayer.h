@@ -29,6 +29,7 @@
 #include "world/QZFont.h"
 #include "world/ResourceManager.h"
 #include "world/Room.h"
+#include "world/RoomLayer.h"
 #include "world/Text.h"
 
 #include <bkf/Image.h>
@@ -36,11 +37,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -222,7 +225,9 @@ inline std::vector<bk::DialogConditionState> onceStates()
 // ---------------------------------------------------------------------------------------------------
 // what the player sees
 
-/// The engine's frame as the window shows it.
+/// The engine's frame at this update. The engine draws it again, into a render texture of its own: the
+/// window's picture is not read back, and what the program draws over the game in the window (the debug
+/// UI) is not in it.
 inline bkf::Image frame()
 {
     bkf::RenderTexture target({1280, 720});
@@ -240,17 +245,39 @@ inline std::array<int, 3> pixel(const bkf::Image& image, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-/// How many pixels of the rectangle are not black.
-inline int litPixels(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max)
+/// Whether a pixel shows the colour: each channel within 20 of it.
+inline bool showsColour(const std::array<int, 3>& rgb, const bkf::Color& colour)
 {
-    int lit = 0;
-    for (int y = min.y; y < max.y; y += 2)
-        for (int x = min.x; x < max.x; x += 2)
+    const std::array<float, 3> wanted{colour.r, colour.g, colour.b};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(static_cast<float>(rgb[i]) - wanted[i] * 255.0f) > 20.0f)
+            return false;
+    return true;
+}
+
+/// How many pixels of the rectangle show one of the colours.
+inline int pixelsOfColours(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max,
+                           const std::vector<bkf::Color>& colours)
+{
+    int count = 0;
+    for (int y = std::max(min.y, 0); y < std::min(max.y, 720); ++y)
+        for (int x = std::max(min.x, 0); x < std::min(max.x, 1280); ++x)
         {
             const auto rgb = pixel(image, x, y);
-            lit += rgb[0] + rgb[1] + rgb[2] > 30 ? 1 : 0;
+            count += std::any_of(colours.begin(), colours.end(),
+                                 [&rgb](const bkf::Color& colour) { return showsColour(rgb, colour); })
+                         ? 1
+                         : 0;
         }
-    return lit;
+    return count;
+}
+
+/// How many pixels inside a text's bounds show the text's own colour: its letters, not what lies behind
+/// them (a text of the menus or the game is drawn in one colour, with a dark outline).
+inline int textPixels(const bkf::Image& image, const bk::Text& text)
+{
+    const bkf::Rect<float> bounds = bk::getGlobalBounds(text);
+    return pixelsOfColours(image, glm::ivec2(bounds.min), glm::ivec2(bounds.max), {text.getColor()});
 }
 
 /// How many different colours the rectangle shows (a picture shows many, an empty slot's fill one).
@@ -277,7 +304,8 @@ inline int differingPixels(const bkf::Image& a, const bkf::Image& b, glm::ivec2 
     return differing;
 }
 
-/// What an entity adds to the frame: the pixels that change when it is not drawn, and their bounds.
+/// What something adds to the frame: the frame drawn with it and without it, the pixels that differ and
+/// their bounds.
 struct Drawn
 {
     bkf::Image with;
@@ -289,14 +317,15 @@ struct Drawn
     [[nodiscard]] int pixelsIn(glm::ivec2 from, glm::ivec2 to) const { return differingPixels(with, without, from, to); }
 };
 
-inline Drawn drawnBy(bk::Entity& entity)
+/// The frame drawn as it is, and again with something left out: `leaveOut(true)` leaves it out,
+/// `leaveOut(false)` puts it back.
+inline Drawn drawnBy(const std::function<void(bool)>& leaveOut)
 {
     Drawn drawn;
-    const bool visible = entity.isVisible();
     drawn.with = frame();
-    entity.setVisible(false);
+    leaveOut(true);
     drawn.without = frame();
-    entity.setVisible(visible);
+    leaveOut(false);
     for (int y = 0; y < 720; ++y)
         for (int x = 0; x < 1280; ++x)
         {
@@ -309,6 +338,108 @@ inline Drawn drawnBy(bk::Entity& entity)
             drawn.max = glm::max(drawn.max, glm::ivec2(x, y));
         }
     return drawn;
+}
+
+/// What an entity adds to the frame.
+inline Drawn drawnBy(bk::Entity& entity)
+{
+    const bool visible = entity.isVisible();
+    return drawnBy([&entity, visible](bool out) { entity.setVisible(visible && !out); });
+}
+
+/// What the room's background adds to the frame: the frame drawn as it is, and with the pictures of every
+/// layer of the room left out (its objects and actors stay).
+inline Drawn drawnByBackground()
+{
+    bk::Room* room = engine()->getRoom();
+    if (room == nullptr)
+        return {};
+    auto kept = std::make_shared<std::map<int, std::vector<bk::SpriteSheetItem>>>();
+    return drawnBy([room, kept](bool out) {
+        for (const auto& [z, layer] : room->getLayers())
+        {
+            if (out)
+                (*kept)[z] = std::exchange(layer->tiles, {});
+            else
+                layer->tiles = std::move((*kept)[z]);
+        }
+    });
+}
+
+/// What the verb panel's labels add to the frame: the current actor's verbs drawn as they are, and
+/// without their pictures (the panel's backing stays).
+inline Drawn drawnByVerbLabels()
+{
+    bk::Hud& hud = engine()->getHud();
+    const int slot = hud.getCurrentActorIndex();
+    if (slot < 0)
+        return {};
+    const bk::Hud::VerbSlot verbs = hud.getVerbSlot(slot);
+    return drawnBy([&hud, slot, verbs](bool out) {
+        for (std::size_t i = 1; i < verbs.size(); ++i)
+        {
+            bk::Verb verb = verbs[i];
+            if (out)
+                verb.image.clear();
+            hud.setVerb(slot, static_cast<int>(i), verb);
+        }
+    });
+}
+
+/// One of the dialog's lines as the frame shows it: the rows its letters cover, and how many of its
+/// pixels show the dialog's highlight colour and its normal colour.
+struct DialogLineRows
+{
+    int top{0};
+    int bottom{0};
+    int lit{0};
+    int normal{0};
+};
+
+/// The dialog's lines in the frame, from the top: each run of rows from the first line's top down in which
+/// the dialog's colours (those of the actor the dialog runs for) show. Lines that touch make one run.
+inline std::vector<DialogLineRows> dialogLineRows(const bkf::Image& image)
+{
+    std::vector<DialogLineRows> lines;
+    const bk::DialogPlayer* player = engine()->getDialogManager().getPlayer();
+    const bk::VerbUiColors* colours = player != nullptr ? engine()->getVerbUiColors(player->getActor()) : nullptr;
+    if (colours == nullptr)
+        return lines;
+    bool inLine = false;
+    for (int y = static_cast<int>(bk::DialogManager::FirstLineTop); y < 720; ++y)
+    {
+        int lit = 0;
+        int normal = 0;
+        for (int x = 0; x < 1280; ++x)
+        {
+            const auto rgb = pixel(image, x, y);
+            lit += showsColour(rgb, colours->dialogHighlight) ? 1 : 0;
+            normal += showsColour(rgb, colours->dialogNormal) ? 1 : 0;
+        }
+        if (lit + normal < 3)
+        {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.push_back({y, y, 0, 0});
+        inLine = true;
+        lines.back().bottom = y;
+        lines.back().lit += lit;
+        lines.back().normal += normal;
+    }
+    return lines;
+}
+
+/// Which of the dialog's lines the frame shows lit (in the highlight colour): its index from the top, or
+/// -1 for none.
+inline int litDialogLine(const bkf::Image& image)
+{
+    const std::vector<DialogLineRows> lines = dialogLineRows(image);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].lit > lines[i].normal)
+            return static_cast<int>(i);
+    return -1;
 }
 
 /// An actor is drawn whole inside the screen and above the verb panel.
@@ -343,13 +474,20 @@ inline void expectHeadOnWhileTalking(const std::string& key)
     const float lineBottom = talker.getTalkingState().getPosition().y;
     EXPECT_LE(lineBottom, static_cast<float>(drawn.min.y) + 4.0f) << "the line above the head";
     EXPECT_GT(lineBottom, static_cast<float>(drawn.min.y) - 60.0f) << "the line just above the head";
+    // and the line shows there, in the actor's talk colour
+    const int bottom = static_cast<int>(lineBottom);
+    EXPECT_GT(pixelsOfColours(drawn.with, {feet.x - 400, bottom - 40}, {feet.x + 400, bottom + 2},
+                              {talker.getTalkingState().getTalkColor()}),
+              300)
+        << "the line drawn above the head";
 }
 
-/// Whether savegame slot 1 to 9 of the save or load page shows a savegame's picture.
+/// Whether savegame slot 1 to 9 of the save or load page shows a savegame's picture: the many colours of a
+/// room where an empty slot shows its fill, between the slot's two texts (the pointer may rest on it).
 inline bool showsPicture(const bkf::Image& image, int slot)
 {
     const glm::ivec2 at = slotPoint(slot);
-    return colourCount(image, at - glm::ivec2(100, 55), at + glm::ivec2(100, 55)) > 12;
+    return colourCount(image, at - glm::ivec2(120, 40), at + glm::ivec2(120, 40)) > 20;
 }
 
 inline std::string screenshotFolder()
