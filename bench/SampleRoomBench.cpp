@@ -1,5 +1,5 @@
 // The sample game's busiest room, the quay at dusk (the ferryman, a light, a looping sound, a room trigger
-// and a scaling), played for 10,000 updates with a frame drawn after every update. Reports the CPU time of
+// and a scaling), played for 10,000 updates (or --updates=N) with a frame drawn after every update. Reports the CPU time of
 // an update and of a frame's drawing (the engine's own thread; for the drawing also the whole process,
 // which includes the software renderer's threads) against the 17 ms step, the heap allocations of an
 // update and of a frame's drawing in steady state, and the draw calls of a frame. Needs a display (Xvfb)
@@ -17,7 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -100,8 +103,29 @@ void SampleQuayUpdateAndDraw(benchmark::State& state)
     state.counters["allocations_per_draw"] = static_cast<double>(drawAllocations) / n;
 }
 
-BENCHMARK(SampleQuayUpdateAndDraw)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // --updates=N plays N updates instead of 10,000 (a short run only checks that the room plays)
+    benchmark::IterationCount updates = 10000;
+    constexpr const char* UpdatesFlag = "--updates=";
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], UpdatesFlag, std::strlen(UpdatesFlag)) != 0)
+            continue;
+        updates = std::max<benchmark::IterationCount>(1, std::atoll(argv[i] + std::strlen(UpdatesFlag)));
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        break;
+    }
+    benchmark::RegisterBenchmark("SampleQuayUpdateAndDraw", SampleQuayUpdateAndDraw)
+        ->Iterations(updates)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
