@@ -8,12 +8,10 @@ Quay <- {
     {
         inputVerbs(ON)
         setAmbientLight(0xB0A0C0)
-        if (quayLight == null)
-        {
-            quayLight = createLight(0xFFFFD878, 191, 124)
-            lightHalfRadius(quayLight, 60.0)
-            lightCutOffRadius(quayLight, 120.0)
-        }
+        // leaving a room puts out its lights: the lantern's is lit at every entering
+        quayLight = createLight(0xFFFFD878, 191, 124)
+        lightHalfRadius(quayLight, 60.0)
+        lightCutOffRadius(quayLight, 120.0)
         objectState(winch, g.winchOiled ? 2 : 0)
         objectState(gangway, g.winchOiled ? 1 : 0)
         loopSound(seaWaves, -1, 1.0)
@@ -69,7 +67,7 @@ Quay <- {
 }
 defineRoom(Quay)
 
-// the lantern's light, made when the quay is first entered
+// the lantern's light, lit when the quay is entered
 quayLight <- null
 
 function enterQuay()

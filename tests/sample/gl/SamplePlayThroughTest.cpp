@@ -116,6 +116,14 @@ void checkStartScreen(const bkf::Image& image)
     EXPECT_GT(static_cast<float>(rows.front()), quit.max.y) << "the title lies below \"Quit\", not under it";
 }
 
+/// The quay's lantern gives its light: leaving a room puts out its lights, so the quay lights it again at
+/// every entering.
+void expectLanternLit()
+{
+    ASSERT_EQ(roomName(), "Quay");
+    EXPECT_EQ(engine()->getRoom()->getNumberLights(), 1) << "the lantern's light";
+}
+
 /// Wren in front of the lantern's post hides it; behind it, the post hides her.
 void expectLanternPostAgainstWren(bool wrenInFront)
 {
@@ -381,8 +389,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .pause(30)
         .clickEntity("workshopDoor")
         .waitFor("the quay again, saved", [] { return roomName() == "Quay" && fs::exists("Savegame1.save") && quiet(); })
-        .then("nothing in the player's slot yet", [] {
+        .then("nothing in the player's slot yet, the lantern lit again", [] {
             EXPECT_FALSE(fs::exists(slotFile(PlayersSlot)));
+            expectLanternLit();
             return true;
         })
         // the options: the text page with its language switch, then the player's own save
@@ -492,6 +501,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                         EXPECT_NEAR(wren->getPosition().x, positionAtTheSave.x, 1.0f) << "where she was saved";
                         EXPECT_NEAR(wren->getPosition().y, positionAtTheSave.y, 1.0f) << "where she was saved";
                         EXPECT_TRUE(holds("wren", "oilcan"));
+                        expectLanternLit();
                         checkGameScreen(image);
                     })
         .clickAt("the floor", [] { return windowPoint({150.0f, 60.0f}); })
