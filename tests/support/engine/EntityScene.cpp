@@ -3,6 +3,7 @@
 #include <AnimationRecords.h>
 #include <CostumeFixture.h>
 #include <FontFixture.h>
+#include <MenuFixture.h>
 #include <RoomDescriptions.h>
 #include <SpriteSheetFixture.h>
 
@@ -55,6 +56,16 @@ DescriptionRecord kitchenDescription()
 
 
 } // namespace
+
+EngineTestOptions EntityScene::programOptions(const std::string& bootScript)
+{
+    EngineTestOptions options = EntityScene::options();
+    for (auto& text : menuTexts())
+        options.texts.push_back(std::move(text));
+    options.files = {{"Defines.nut", ""}, {"Boot.nut", bootScript}};
+    options.program = true;
+    return options;
+}
 
 EngineTestOptions EntityScene::options(EngineTestOptions extra)
 {

@@ -59,6 +59,9 @@ public:
 
     /// The scene's pack entries and texts, with `extra` appended.
     static EngineTestOptions options(EngineTestOptions extra = {});
+    /// The scene for the real program (`EngineTestHost::runProgram`), with the menus' texts, booted by
+    /// "Boot.nut" (and an empty "Defines.nut") as loose files.
+    static EngineTestOptions programOptions(const std::string& bootScript);
 
     /// Whole updates of 17 ms.
     void step(int updates = 1) { host.step(updates); }

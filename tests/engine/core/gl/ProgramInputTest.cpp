@@ -59,16 +59,6 @@ function start(newGame) {
 
 using Script = ProgramScript;
 
-EngineTestOptions programOptions()
-{
-    EngineTestOptions options = EntityScene::options();
-    for (auto& text : menuTexts())
-        options.texts.push_back(std::move(text));
-    options.files = {{"Defines.nut", ""}, {"Boot.nut", BootScript}};
-    options.program = true;
-    return options;
-}
-
 class ProgramInput : public ::testing::Test
 {
 protected:
@@ -144,7 +134,7 @@ protected:
     /// The hook calls logged so far in the run.
     [[nodiscard]] const std::vector<std::string>& calls() const { return m_calls; }
 
-    EngineTestHost host{programOptions()};
+    EngineTestHost host{EntityScene::programOptions(BootScript)};
     Script script;
 
 private:

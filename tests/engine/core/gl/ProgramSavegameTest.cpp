@@ -42,16 +42,6 @@ function start(newGame) {
 }
 )nut";
 
-EngineTestOptions programOptions()
-{
-    EngineTestOptions options = EntityScene::options();
-    for (auto& text : menuTexts())
-        options.texts.push_back(std::move(text));
-    options.files = {{"Defines.nut", ""}, {"Boot.nut", BootScript}};
-    options.program = true;
-    return options;
-}
-
 /// The options' main page buttons (screen y of their text's top) and the middle of slot 2.
 constexpr float SaveGameY = 142.0f;
 constexpr float LoadGameY = 196.0f;
@@ -170,7 +160,7 @@ TEST(ProgramSavegame, ALoadKeepsTheThreadTheSavedRoomsEnterStartsAndStopsTheRepl
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EngineTestHost caseHost{programOptions()};
+        EngineTestHost caseHost{EntityScene::programOptions(BootScript)};
         writeMenuAssets(caseHost.folder());
         const Outcome outcome = saveAndLoad(caseHost, c.goOn);
         ASSERT_TRUE(outcome.done) << "stopped at step " << outcome.reached;
