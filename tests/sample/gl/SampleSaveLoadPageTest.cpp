@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,43 +20,25 @@
 namespace brelk::testing::sample {
 namespace {
 
-/// Where a slot's notice lies in the frame: the bounds of the pixels its lines add, and how many they are.
-struct NoticePixels
-{
-    int pixels{0};
-    glm::ivec2 min{1280, 720};
-    glm::ivec2 max{-1, -1};
-};
-
 /// The pixels the notice lines of the dialog's slot (1 to 9) add to the frame: drawn once as the player
 /// sees it and once with that slot's lines left out.
-NoticePixels noticePixels(bk::SaveLoadDialog& dialog, int slot)
+Drawn noticePixels(bk::SaveLoadDialog& dialog, int slot)
 {
     auto& lines = dialog.getImpl().slots.at(static_cast<std::size_t>(slot - 1)).noticeLines;
-    const bkf::Image with = frame();
-    std::vector<bk::Text> kept = std::exchange(lines, {});
-    const bkf::Image without = frame();
-    lines = std::move(kept);
-    NoticePixels found;
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x)
-        {
-            const auto p = pixel(with, x, y);
-            const auto q = pixel(without, x, y);
-            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 24)
-                continue;
-            ++found.pixels;
-            found.min = glm::min(found.min, glm::ivec2(x, y));
-            found.max = glm::max(found.max, glm::ivec2(x, y));
-        }
-    return found;
+    auto kept = std::make_shared<std::vector<bk::Text>>();
+    return drawnBy([&lines, kept](bool out) {
+        if (out)
+            *kept = std::exchange(lines, {});
+        else
+            lines = std::move(*kept);
+    });
 }
 
 /// The slot's notice is drawn, and inside the slot's own frame.
 void expectNoticeInsideItsSlot(bk::SaveLoadDialog& dialog, int slot)
 {
     SCOPED_TRACE("slot " + std::to_string(slot));
-    const NoticePixels notice = noticePixels(dialog, slot);
+    const Drawn notice = noticePixels(dialog, slot);
     const bkf::Rect<float> frameBounds =
         bk::getGlobalBounds(dialog.getImpl().slots.at(static_cast<std::size_t>(slot - 1)).frame);
     EXPECT_GT(notice.pixels, 300) << "the notice is drawn";
