@@ -26,12 +26,23 @@ grep -qF "[       OK ] StrayExit.PassesAfter" "$(basename "$plain").out" ||
 bash "$runner" "$plain" --gtest_filter='StrayExit.Passes*' >runner-passing.txt 2>&1 ||
   fail "the runner failed a program whose cases all passed: $(cat runner-passing.txt)"
 
-# The tests' own main: a stray exit(0) inside a case ends the process with status 1 and says which case.
-"$guarded" --gtest_filter=StrayExit.EndsTheProcessWithStatusZero >guarded.txt 2>&1
-status=$?
-[ "$status" -eq 1 ] || fail "a case that called exit(0) ended its program with status $status, not 1"
-grep -q "StrayExit.EndsTheProcessWithStatusZero ended the process before it finished" guarded.txt ||
-  fail "the program does not say which case ended it"
+# The tests' own main: a stray exit(0) inside a case ends the process with status 1, says which case,
+# and keeps what the case printed before it, whether the output goes to a file or a pipe.
+for into in file pipe; do
+  if [ "$into" = file ]; then
+    "$guarded" --gtest_filter=StrayExit.EndsTheProcessWithStatusZero >guarded.txt 2>&1
+    status=$?
+  else
+    "$guarded" --gtest_filter=StrayExit.EndsTheProcessWithStatusZero 2>&1 | cat >guarded.txt
+    status=${PIPESTATUS[0]}
+  fi
+  [ "$status" -eq 1 ] || fail "a case that called exit(0) ended its program with status $status, not 1 ($into)"
+  grep -q "StrayExit.EndsTheProcessWithStatusZero ended the process before it finished" guarded.txt ||
+    fail "the program does not say which case ended it ($into)"
+  for clue in "the clue printed with printf" "the clue printed to std::cout"; do
+    grep -q "$clue" guarded.txt || fail "the output into a $into lost what the case printed: \"$clue\""
+  done
+done
 "$guarded" --gtest_filter='StrayExit.Passes*' >guarded-passing.txt 2>&1 ||
   fail "the tests' main failed cases that passed: $(cat guarded-passing.txt)"
 

@@ -2,7 +2,9 @@
 // with status 0, as a stray exit() in the code under test would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 TEST(StrayExit, PassesBefore)
 {
@@ -11,6 +13,8 @@ TEST(StrayExit, PassesBefore)
 
 TEST(StrayExit, EndsTheProcessWithStatusZero)
 {
+    std::printf("the clue printed with printf\n");
+    std::cout << "the clue printed to std::cout\n";
     std::exit(0);
 }
 
