@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs every case of a GoogleTest program in one process (the sanitizer build's tests: there a process
 # costs more than most cases). A process that ends inside a case (a sanitizer report aborts it, or a stray
-# exit, whatever its status) leaves that case failed, and the cases after it run on, one process each, so
-# that every case still runs. The program passes only when every listed case finished and passed: an exit
-# status of 0 alone proves nothing. Prints the failed cases' output and the summary; the whole output goes
-# to <program>.out.
+# exit, whatever its status) leaves that case failed, and the cases it never finished still run, one
+# process each, so that every case still runs. The program passes only when every listed case finished
+# and passed: an exit status of 0 alone proves nothing. Prints the failed cases' output and the summary;
+# the whole output goes to <program>.out.
 #
 #   RunAllCases.sh <test program> [gtest options...]
 set -uo pipefail
@@ -13,23 +13,68 @@ program="$1"
 shift
 out="$(basename "$program").out"
 
-mapfile -t cases < <("$program" "$@" --gtest_list_tests | awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }')
-if [ "${#cases[@]}" -eq 0 ]; then
-  echo "$program lists no cases"
+# GoogleTest lists the disabled cases along with the others but runs them only when asked to, by its
+# flag (the last one given holds) or its environment variable.
+alsoDisabled=0
+[ -n "${GTEST_ALSO_RUN_DISABLED_TESTS:-}" ] && [ "$GTEST_ALSO_RUN_DISABLED_TESTS" != 0 ] && alsoDisabled=1
+for arg in "$@"; do
+  case "$arg" in
+    --gtest_also_run_disabled_tests) alsoDisabled=1 ;;
+    --gtest_also_run_disabled_tests=[0fF]*) alsoDisabled=0 ;;
+    --gtest_also_run_disabled_tests=*) alsoDisabled=1 ;;
+  esac
+done
+
+# The listing names each suite on a line of its own ("Suite." or "Prefix/Suite/0.  # TypeParam = ...")
+# followed by its cases, indented ("  Case" or "  Case/0  # GetParam() = ..."); anything else the
+# program prints there is not a case.
+listing="$("$program" "$@" --gtest_list_tests)"
+listStatus=$?
+if [ "$listStatus" -ne 0 ]; then
+  printf '%s\n' "$listing"
+  echo "$program could not list its cases: status $listStatus"
   exit 1
 fi
+mapfile -t cases < <(awk -v alsoDisabled="$alsoDisabled" '
+  function disabled(name) { return name ~ /^DISABLED_/ || name ~ /\/DISABLED_/ }
+  /^[^ ]/ { suite = $1 ~ /.\.$/ ? substr($1, 1, length($1) - 1) : ""; next }
+  /^  [^ ]/ && suite != "" && (alsoDisabled || !(disabled(suite) || disabled($1))) { print suite "." $1 }
+' <<<"$listing")
+if [ "${#cases[@]}" -eq 0 ]; then
+  echo "$program lists no cases to run"
+  exit 1
+fi
+
+# GoogleTest's progress markers end their line, but not always start it: a case whose output lacks a
+# final newline pushes its "[       OK ]" behind that output. readMarker(line) sets mark to the marker
+# that ends the line ("RUN", "OK", "SKIPPED", "FAILED" or "" for none), name to its case and before to
+# what stands ahead of it on the line. A failed case's marker may name its parameters after the name
+# (", where GetParam() = ...").
+markers='
+function readMarker(line,   field) {
+  mark = ""; name = ""; before = line
+  if (!match(line, /\[ RUN      \] [^ ]+$/) &&
+      !match(line, /\[(       OK |  SKIPPED |  FAILED  )\] [^ ,]+(, where .*)? \([0-9]+ ms\)$/))
+    return 0
+  before = substr(line, 1, RSTART - 1)
+  split(substr(line, RSTART), field, " ")
+  mark = field[2]
+  name = field[4]
+  sub(/,$/, "", name)
+  return 1
+}'
 
 # Prints the output of the cases that failed or never finished, and whatever else the program printed
 # besides its progress lines (a leak report at exit, say).
 report() {
-  awk '
-    /^\[ RUN      \]/ { inCase = 1; text = $0 "\n"; next }
-    inCase && /^\[       OK \]/ { inCase = 0; next }
-    inCase && /^\[  SKIPPED \]/ { inCase = 0; next }
-    inCase && /^\[  FAILED  \]/ { inCase = 0; printf "%s%s\n", text, $0; next }
+  awk "$markers"'
+    { readMarker($0) }
+    mark == "RUN" { if (before != "") print before; inCase = 1; text = $0 "\n"; next }
+    inCase && mark == "FAILED" { inCase = 0; printf "%s%s\n", text, $0; next }
+    inCase && mark != "" { inCase = 0; next }
     inCase { text = text $0 "\n"; next }
-    /^\[(==========|----------|  PASSED  |  FAILED  |  SKIPPED )\]/ || /^Note: Google Test filter/ { next }
-    /^Running main\(\)/ || /^ *[0-9]+ FAILED TESTS?$/ || /^$/ { next }
+    /^\[(==========|----------|  PASSED  |  FAILED  |  SKIPPED | DISABLED )\]/ || /^Note: Google Test filter/ { next }
+    /^Running main\(\)/ || /^ *[0-9]+ FAILED TESTS?$/ || /^ *YOU HAVE [0-9]+ DISABLED TESTS?$/ || /^$/ { next }
     { print }
     END { if (inCase) printf "%s", text }
   ' "$1"
@@ -37,33 +82,29 @@ report() {
 
 # The cases that a run's output shows finished (passed, skipped or failed), and those that failed.
 finished() {
-  awk '/^\[(       OK |  SKIPPED |  FAILED  )\] .* \([0-9]+ ms\)$/ { sub(/,$/, "", $4); print $4 }' "$1"
+  awk "$markers"' readMarker($0) && mark != "RUN" { print name }' "$1"
 }
 failures() {
-  awk '/^\[  FAILED  \] .* \([0-9]+ ms\)$/ { sub(/,$/, "", $4); print $4 }' "$1"
+  awk "$markers"' readMarker($0) && mark == "FAILED" { print name }' "$1"
 }
 # The case that a run's output shows started but never finished, if any.
 unfinished() {
-  awk '
-    /^\[ RUN      \]/ { name = $4 }
-    /^\[(       OK |  SKIPPED |  FAILED  )\]/ { sub(/,$/, "", $4); if ($4 == name) name = "" }
-    END { print name }
+  awk "$markers"'
+    readMarker($0) && mark == "RUN" { running = name; next }
+    mark != "" && name == running { running = "" }
+    END { print running }
   ' "$1"
 }
-# The listed cases that the output does not show finished.
+# The listed cases, in their listed order, that a run's output does not show finished.
 missing() {
-  local done
-  done="$(finished "$1")"
-  for name in "${cases[@]}"; do
-    grep -qxF -- "$name" <<<"$done" || echo "$name"
-  done
+  awk 'FILENAME == ARGV[1] { done[$0]; next } !($0 in done)' <(finished "$1") <(printf '%s\n' "${cases[@]}")
 }
 
 "$program" "$@" >"$out" 2>&1
 status=$?
 mapfile -t notFinished < <(missing "$out")
 if [ "$status" -eq 0 ] && [ "${#notFinished[@]}" -eq 0 ]; then
-  tail -n 1 "$out"
+  awk '/^\[  PASSED  \]/ { summary = $0 } END { print summary }' "$out"
   exit 0
 fi
 report "$out"
@@ -71,26 +112,19 @@ mapfile -t failed < <(failures "$out")
 died="$(unfinished "$out")"
 
 if [ -n "$died" ]; then
-  echo "== $program ended with status $status in $died; the cases after it run one process each"
+  echo "== $program ended with status $status in $died; the cases it did not finish run one process each"
   failed+=("$died")
-  after=0
-  for name in "${cases[@]}"; do
-    if [ "$after" -eq 0 ]; then
-      [ "$name" = "$died" ] && after=1
-      continue
-    fi
+  for name in "${notFinished[@]}"; do
+    [ "$name" = "$died" ] && continue
     "$program" "$@" --gtest_filter="$name" >"$out.case" 2>&1
     caseStatus=$?
-    if [ "$caseStatus" -ne 0 ] || ! finished "$out.case" | grep -qxF -- "$name" || failures "$out.case" | grep -q .; then
+    if [ "$caseStatus" -ne 0 ] || ! grep -qxF -- "$name" <(finished "$out.case") || [ -n "$(failures "$out.case")" ]; then
       failed+=("$name")
       report "$out.case"
     fi
     cat "$out.case" >>"$out"
   done
   rm -f "$out.case"
-  if [ "$after" -eq 0 ]; then
-    echo "$died is not among the listed cases: the cases after it did not run"
-  fi
 else
   # The process ended between cases, or before the first: the cases it never started did not run.
   for name in "${notFinished[@]}"; do

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -35,6 +36,12 @@ private:
         // watched.
         if (s_running.empty() || getpid() != s_process)
             return;
+        // _exit() skips the flushing that exit() would have done: what the case printed before it
+        // ended, usually the clue to why, would be lost wherever the output goes to a file or a pipe.
+        std::cout.flush();
+        std::cerr.flush();
+        std::clog.flush();
+        std::fflush(nullptr);
         std::fprintf(stderr, "\n%s ended the process before it finished\n", s_running.c_str());
         std::fflush(stderr);
         _exit(1);
