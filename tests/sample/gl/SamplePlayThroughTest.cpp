@@ -69,20 +69,22 @@ bool footstepPlaying()
 bool talksWithMouthShape(const std::string& key)
 {
     const bk::Actor* talker = actor(key);
+    if (talker == nullptr)
+        return false;
     const int mouth = talker->getCostume().getHeadIndex();
     return talker->isTalking() && mouth >= 1 && mouth <= 5;
 }
 
 /// The room shows, the verb panel shows the label of each verb, and the player's actor is drawn above the
-/// panel (each drawn again at the picture's update, with and without what is looked for).
-void checkGameScreen(const bkf::Image&)
+/// panel: the picture against the frame drawn again at its update without what is looked for.
+void checkGameScreen(const bkf::Image& image)
 {
-    EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2) << "the room's background";
-    const Drawn labels = drawnByVerbLabels();
+    EXPECT_GT(drawnByBackground(image).pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2) << "the room's background";
+    const Drawn labels = drawnByVerbLabels(image);
     for (const bkf::Rect<int>& button : bk::Hud::verbRects)
         EXPECT_GT(labels.pixelsIn(button.min, button.max), 400) << "the verb panel: a verb's label at " << button.min.x
                                                                 << "," << button.min.y;
-    expectStandsInTheRoom("wren");
+    expectStandsInTheRoom("wren", image);
 }
 
 /// The rows of the title picture that show the game's title in its lamp yellow, below the lighthouse's
@@ -90,10 +92,11 @@ void checkGameScreen(const bkf::Image&)
 std::vector<int> titleRows(const bkf::Image& image)
 {
     std::vector<int> rows;
-    for (int y = 200; y < 720; ++y)
+    const PixelRect inside = insideImages({100, 200}, {1180, 720}, {&image});
+    for (int y = inside.min.y; y < inside.max.y; ++y)
     {
         int lamp = 0;
-        for (int x = 100; x < 1180; ++x)
+        for (int x = inside.min.x; x < inside.max.x; ++x)
         {
             const auto rgb = pixel(image, x, y);
             lamp += std::abs(rgb[0] - 0xFF) + std::abs(rgb[1] - 0xD8) + std::abs(rgb[2] - 0x78) < 30 ? 1 : 0;
@@ -127,6 +130,8 @@ void expectLanternLit()
 /// Wren in front of the lantern's post hides it; behind it, the post hides her.
 void expectLanternPostAgainstWren(bool wrenInFront)
 {
+    ASSERT_NE(object("quayLantern"), nullptr) << "no lantern in the game";
+    ASSERT_NE(actor("wren"), nullptr) << "no actor wren";
     const bk::Object& lantern = *object("quayLantern");
     const bkf::Rect<int> hotspot = lantern.getHotspot();
     const glm::ivec2 top = windowPoint(lantern.getPosition() + glm::vec2(0.0f, static_cast<float>(hotspot.max.y)));
@@ -208,7 +213,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .screenshot("sample-2-workshop-remark",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
-                        expectHeadOnWhileTalking("wren");
+                        expectHeadOnWhileTalking("wren", image);
                     })
         .waitFor("the remark said", &quiet)
         // walking: a click on the floor, and one just above the verbs, which she stops short of
@@ -248,7 +253,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .waitFor("the oil can in the inventory", [] { return holds("wren", "oilcan") && quiet(); })
         .screenshot("sample-4-oil-can",
                     [](const bkf::Image& image) {
-                        EXPECT_EQ(drawnBy(*object("oilcan")).pixels, 0) << "the oil can no longer drawn on the shelf";
+                        EXPECT_EQ(drawnBy(*object("oilcan"), image).pixels, 0)
+                            << "the oil can no longer drawn on the shelf";
                         const glm::ivec2 slot(engine()->getInventory().getPosition(object("oilcan")));
                         int red = 0;
                         for (int y = slot.y - 30; y < slot.y + 30; ++y)
@@ -279,7 +285,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .screenshot("sample-5-quay",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
-                        expectStandsInTheRoom("odo");
+                        expectStandsInTheRoom("odo", image);
                     })
         // the lantern's post: in front of it, and behind it where she looks up at the lamp
         .clickAt("in front of the lantern", [] { return windowPoint({191.0f, 56.0f}); })
@@ -316,8 +322,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .screenshot("sample-6-odo-greets",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
-                        expectStandsInTheRoom("odo");
-                        expectHeadOnWhileTalking("odo");
+                        expectStandsInTheRoom("odo", image);
+                        expectHeadOnWhileTalking("odo", image);
                     })
         .waitFor("the dialog's choices", &dialogWaits)
         .then("all four choices offered", [] {
@@ -326,8 +332,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         })
         .screenshot("sample-7-dialog",
                     [dialogLines](const bkf::Image& image) {
-                        EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2)
+                        EXPECT_GT(drawnByBackground(image).pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2)
                             << "the quay behind the choices";
+                        ASSERT_NE(engine()->getVerbUiColors("wren"), nullptr) << "no verb colours for wren";
                         const bk::VerbUiColors& colours = *engine()->getVerbUiColors("wren");
                         const int y = dialogLinePoint(0).y;
                         EXPECT_GT(pixelsOfColours(image, {0, y - 10}, {600, y + 10},
