@@ -2,10 +2,11 @@
 // game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the dialog
 // with the ferryman, the options' text page, the player's own save through the options' save page, using
 // an item (the cutscene), the ending, where a click does nothing and the options offer no saving, loading
-// the player's savegame from there, and quitting through the options (the game also keeps itself in the
-// automatic slot on the quay). From the quay on the player clicks quickly, pressing and releasing between
-// two updates. A second run loads the player's savegame from the start screen and finds the game as it
-// was. Each picture goes to the build folder for a person to look at, and its check says what it is for.
+// the player's savegame from there and playing it to the ending again, and quitting through the options
+// (the game also keeps itself in the automatic slot on the quay). From the quay on the player clicks
+// quickly, pressing and releasing between two updates. A second run loads the player's savegame from the
+// start screen and finds the game as it was. Each picture goes to the build folder for a person to look
+// at, and its check says what it is for.
 #include "SamplePlayer.h"
 
 #include "ScopedWorkingDirectory.h"
@@ -17,6 +18,7 @@
 #include "services/SoundId.h"
 #include "services/SoundManager.h"
 #include "services/Facing.h"
+#include "world/TextObject.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -119,6 +121,22 @@ void checkStartScreen(const bkf::Image& image)
     EXPECT_GT(static_cast<float>(rows.front()), quit.max.y) << "the title lies below \"Quit\", not under it";
 }
 
+/// The end screen shows the thanks line once: the room holds one text object, the thanks, and the picture
+/// shows its letters above the menu's place (against the frame drawn again without it).
+void expectThanksLineOnce(const bkf::Image& image)
+{
+    ASSERT_EQ(roomName(), "StartScreen") << "the end screen";
+    std::vector<bk::TextObject*> lines;
+    for (const auto& anObject : engine()->getRoom()->getObjects())
+        if (auto* text = dynamic_cast<bk::TextObject*>(anObject.get()))
+            lines.push_back(text);
+    ASSERT_EQ(lines.size(), 1u) << "one thanks line";
+    EXPECT_EQ(lines.front()->getText(), scriptValue("translate(\"@20900\")"));
+    const Drawn thanks = drawnBy(*lines.front(), image);
+    EXPECT_GT(thanks.pixels, 2000) << "the thanks line drawn";
+    EXPECT_EQ(thanks.pixelsIn({0, 60}, {1280, 150}), thanks.pixels) << "the thanks line above the menu's place";
+}
+
 /// The quay's lantern gives its light: leaving a room puts out its lights, so the quay lights it again at
 /// every entering.
 void expectLanternLit()
@@ -198,6 +216,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     auto titlePicture = std::make_shared<bkf::Image>();
     auto dialogLines = std::make_shared<std::vector<DialogLineRows>>();
     glm::vec2 positionAtTheEnd{-1.0f, -1.0f};
+    std::size_t creaksAtTheEnd = 0;
     first.click("the mouse rests in a corner", Corner)
         .waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .pause(60)
@@ -444,8 +463,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .clickEntity("gangway")
         .waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && quiet(); })
         // a click on the end screen, as a player tries one: nobody walks off, seen or unseen
-        .then("where the player is at the end", [&positionAtTheEnd] {
+        .then("where the player is at the end", [&positionAtTheEnd, &creaks, &creaksAtTheEnd] {
             positionAtTheEnd = actor("wren")->getPosition();
+            creaksAtTheEnd = creaks.size();
             return true;
         })
         .click("a click on the end screen", {640, 420})
@@ -473,6 +493,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                         // the top right as on the start screen: no portrait of the player's actor to click
                         EXPECT_LT(differingPixels(image, *titlePicture, {1238, 4}, {1274, 58}), 20)
                             << "no portrait at the top right";
+                        expectThanksLineOnce(image);
                     })
         .pause(120)
         .then("the ending stays", [] {
@@ -515,6 +536,22 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .waitFor("she walks there", [&positionAtTheSave] {
             return !actor("wren")->isWalking() && actor("wren")->getPosition().x > positionAtTheSave.x + 40.0f;
         }, 300)
+        // the loaded game played to its end again: the end screen thanks the player once more
+        .clickVerb("Use", Use)
+        .clickEntity("oilcan")
+        .clickEntity("winch")
+        .waitFor("the winch oiled again", [] { return scriptValue("g.winchOiled") == "true" && quiet(); })
+        .waitFor("the verb panel back again", [] { return engine()->getHud().getAlpha() >= 1.0f; })
+        .clickEntity("gangway")
+        .waitFor("the end of the game again", [] { return scriptValue("g.finished") == "true" && quiet(); })
+        .click("the mouse rests in the corner at the second end", Corner)
+        .pause(90)
+        .screenshot("sample-14-the-end-again",
+                    [titlePicture](const bkf::Image& image) {
+                        EXPECT_LT(differingPixels(image, *titlePicture, {0, 540}, {1280, 720}), 100)
+                            << "the title picture's lower part as on the start screen";
+                        expectThanksLineOnce(image);
+                    })
         // quitting through the options
         .key(SDLK_o, KMOD_LCTRL)
         .waitFor("the options again", [] { return engine()->getState() == bk::EngineState::Options; })
@@ -538,8 +575,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     ASSERT_TRUE(fs::exists(folder.path() / slotFile(PlayersSlot))) << "the player's save";
     // among others: every text the menus ask for is in the table ("Text ID ... does not exist" otherwise)
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
-    // the quay's winch creaks twice as the oil frees it
-    EXPECT_EQ(creaks.size(), 2u) << "the winch's creaks";
+    // the quay's winch creaks twice as the oil frees it, and twice more in the game loaded and played again
+    EXPECT_EQ(creaksAtTheEnd, 2u) << "the winch's creaks";
+    EXPECT_EQ(creaks.size(), 4u) << "the winch's creaks in the loaded game";
     // the load after the ending left its readable copy: the second run's load leaves its own
     fs::remove(folder.path() / (slotFile(PlayersSlot) + ".json"));
 
@@ -553,7 +591,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .pause(60)
         .click("Load Game", LoadGameButton)
         .pause(30)
-        .screenshot("sample-14-load-page",
+        .screenshot("sample-15-load-page",
                     [](const bkf::Image& image) {
                         // the player's savegame shows its picture, as the automatic one does
                         EXPECT_TRUE(showsPicture(image, 1));
@@ -577,7 +615,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             globals = scriptValue("g.oilcanTaken + \",\" + g.doorOpen + \",\" + g.metOdo + \",\" + g.winchOiled");
             return true;
         })
-        .screenshot("sample-15-loaded", &checkGameScreen);
+        .screenshot("sample-16-loaded", &checkGameScreen);
     const ProgramRun loaded = runProgram(50000, std::ref(second), 51);
     EXPECT_EQ(loaded.status, 0);
     EXPECT_EQ(second.unfinished(), "");
