@@ -634,5 +634,58 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     EXPECT_EQ(globals, "1,1,1,0");
 }
 
+TEST(SamplePlayThrough, AGameSavedBeforeThePickUpAndLoadedAfterItHasTheOilCanOnTheShelfAgain)
+{
+    ScopedWorkingDirectory folder;
+    copySamplePacks(folder.path());
+
+    Player player(screenshotFolder());
+    player.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
+        .pause(60)
+        .click("New Game", NewGameButton)
+        .waitFor("the workshop",
+                 [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; })
+        .waitFor("Wren's first remark said", [] { return actor("wren")->isTalking(); })
+        .waitFor("quiet", &quiet)
+        // the player's save, with the oil can still on its shelf
+        .key(SDLK_o, KMOD_LCTRL)
+        .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
+        .pause(30)
+        .clickAt("Save Game", [] { return textPoint(options().buttons.at(0).getText()); })
+        .waitFor("the save page", [] { return options().saveLoadShown && options().saveLoadDialog.getSaveMode(); })
+        .pause(30)
+        .click("slot 2", slotPoint(PlayersSlot))
+        .waitFor("saved, and back in the game", [] {
+            return fs::exists(slotFile(PlayersSlot)) && engine()->getState() == bk::EngineState::Game;
+        })
+        .pause(10)
+        // the oil can picked up, which takes it off the shelf
+        .clickVerb("Pick up", PickUp)
+        .clickEntity("oilcan")
+        .waitFor("the oil can in the inventory", [] { return holds("wren", "oilcan") && quiet(); })
+        // the savegame from before, loaded: the oil can is back on its shelf, and can be picked up
+        .key(SDLK_o, KMOD_LCTRL)
+        .waitFor("the options again", [] { return engine()->getState() == bk::EngineState::Options; })
+        .pause(30)
+        .clickAt("Load Game", [] { return textPoint(options().buttons.at(1).getText()); })
+        .waitFor("the load page", [] { return options().saveLoadShown && !options().saveLoadDialog.getSaveMode(); })
+        .pause(30)
+        .click("slot 2", slotPoint(PlayersSlot))
+        .waitFor("the workshop, loaded",
+                 [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; })
+        .pause(30)
+        .screenshot("sample-oil-can-on-the-shelf-after-a-load",
+                    [](const bkf::Image& image) {
+                        EXPECT_FALSE(holds("wren", "oilcan")) << "not carried in the game loaded";
+                        EXPECT_GT(drawnBy(*object("oilcan"), image).pixels, 200) << "the oil can drawn on its shelf";
+                    })
+        .clickVerb("Pick up", PickUp)
+        .clickEntity("oilcan")
+        .waitFor("the oil can in the inventory again", [] { return holds("wren", "oilcan") && quiet(); });
+    const ProgramRun run = runProgram(50000, std::ref(player), 51);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(player.unfinished(), "");
+}
+
 } // namespace
 } // namespace brelk::testing::sample
