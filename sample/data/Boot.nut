@@ -77,7 +77,9 @@ function theEnd()
     inputSilentOff()
     exCommand(EX_ALLOW_SAVEGAMES, NO)
     cameraInRoom(StartScreen)
-    if (thanksLine == null)
+    // a text object lasts only while its room is shown: the line of an earlier ending went when the end
+    // screen was left (a load leaves it), so every ending makes its own, unless this one's still shows
+    if (!isObject(thanksLine))
     {
         thanksLine = createTextObject("UIFontLarge", translate("@20900"), ALIGN_CENTER)
         objectScreenSpace(thanksLine, 1)
@@ -85,7 +87,7 @@ function theEnd()
     }
     roomFade(FADE_IN, 1.0)
 }
-// the thanks line, made at the first ending (a game loaded and played to its end again shows the same)
+// the thanks line of the ending shown, if any (made on the end screen, and gone once it is left)
 thanksLine <- null
 
 // A savegame keeps neither who is hidden nor whether saving is allowed: a game loaded after the ending

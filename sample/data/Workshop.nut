@@ -10,6 +10,9 @@ Workshop <- {
         objectState(workshopDoor, g.doorOpen ? 1 : 0)
         workshopDoor.flags = g.doorOpen ? DOOR_RIGHT : 0
         workshopDoor.defaultVerb = g.doorOpen ? VERB_WALKTO : VERB_OPEN
+        // a savegame keeps no object's visibility: the oil can hidden at its pick-up shows again on its
+        // shelf in a game loaded from before it
+        objectHidden(oilcan, g.oilcanTaken ? YES : NO)
         loopObjectSound(clockTick, workshopClock, -1, 0.5)
         loopObjectState(workshopClock, 0)
     }

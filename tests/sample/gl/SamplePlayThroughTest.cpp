@@ -2,10 +2,11 @@
 // game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the dialog
 // with the ferryman, the options' text page, the player's own save through the options' save page, using
 // an item (the cutscene), the ending, where a click does nothing and the options offer no saving, loading
-// the player's savegame from there, and quitting through the options (the game also keeps itself in the
-// automatic slot on the quay). From the quay on the player clicks quickly, pressing and releasing between
-// two updates. A second run loads the player's savegame from the start screen and finds the game as it
-// was. Each picture goes to the build folder for a person to look at, and its check says what it is for.
+// the player's savegame from there and playing it to the ending again, and quitting through the options
+// (the game also keeps itself in the automatic slot on the quay). From the quay on the player clicks
+// quickly, pressing and releasing between two updates. A second run loads the player's savegame from the
+// start screen and finds the game as it was. Each picture goes to the build folder for a person to look
+// at, and its check says what it is for.
 #include "SamplePlayer.h"
 
 #include "ScopedWorkingDirectory.h"
@@ -17,6 +18,7 @@
 #include "services/SoundId.h"
 #include "services/SoundManager.h"
 #include "services/Facing.h"
+#include "world/TextObject.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -69,20 +71,22 @@ bool footstepPlaying()
 bool talksWithMouthShape(const std::string& key)
 {
     const bk::Actor* talker = actor(key);
+    if (talker == nullptr)
+        return false;
     const int mouth = talker->getCostume().getHeadIndex();
     return talker->isTalking() && mouth >= 1 && mouth <= 5;
 }
 
 /// The room shows, the verb panel shows the label of each verb, and the player's actor is drawn above the
-/// panel (each drawn again at the picture's update, with and without what is looked for).
-void checkGameScreen(const bkf::Image&)
+/// panel: the picture against the frame drawn again at its update without what is looked for.
+void checkGameScreen(const bkf::Image& image)
 {
-    EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2) << "the room's background";
-    const Drawn labels = drawnByVerbLabels();
+    EXPECT_GT(drawnByBackground(image).pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2) << "the room's background";
+    const Drawn labels = drawnByVerbLabels(image);
     for (const bkf::Rect<int>& button : bk::Hud::verbRects)
         EXPECT_GT(labels.pixelsIn(button.min, button.max), 400) << "the verb panel: a verb's label at " << button.min.x
                                                                 << "," << button.min.y;
-    expectStandsInTheRoom("wren");
+    expectStandsInTheRoom("wren", image);
 }
 
 /// The rows of the title picture that show the game's title in its lamp yellow, below the lighthouse's
@@ -90,10 +94,11 @@ void checkGameScreen(const bkf::Image&)
 std::vector<int> titleRows(const bkf::Image& image)
 {
     std::vector<int> rows;
-    for (int y = 200; y < 720; ++y)
+    const PixelRect inside = insideImages({100, 200}, {1180, 720}, {&image});
+    for (int y = inside.min.y; y < inside.max.y; ++y)
     {
         int lamp = 0;
-        for (int x = 100; x < 1180; ++x)
+        for (int x = inside.min.x; x < inside.max.x; ++x)
         {
             const auto rgb = pixel(image, x, y);
             lamp += std::abs(rgb[0] - 0xFF) + std::abs(rgb[1] - 0xD8) + std::abs(rgb[2] - 0x78) < 30 ? 1 : 0;
@@ -116,6 +121,22 @@ void checkStartScreen(const bkf::Image& image)
     EXPECT_GT(static_cast<float>(rows.front()), quit.max.y) << "the title lies below \"Quit\", not under it";
 }
 
+/// The end screen shows the thanks line once: the room holds one text object, the thanks, and the picture
+/// shows its letters above the menu's place (against the frame drawn again without it).
+void expectThanksLineOnce(const bkf::Image& image)
+{
+    ASSERT_EQ(roomName(), "StartScreen") << "the end screen";
+    std::vector<bk::TextObject*> lines;
+    for (const auto& anObject : engine()->getRoom()->getObjects())
+        if (auto* text = dynamic_cast<bk::TextObject*>(anObject.get()))
+            lines.push_back(text);
+    ASSERT_EQ(lines.size(), 1u) << "one thanks line";
+    EXPECT_EQ(lines.front()->getText(), scriptValue("translate(\"@20900\")"));
+    const Drawn thanks = drawnBy(*lines.front(), image);
+    EXPECT_GT(thanks.pixels, 2000) << "the thanks line drawn";
+    EXPECT_EQ(thanks.pixelsIn({0, 60}, {1280, 150}), thanks.pixels) << "the thanks line above the menu's place";
+}
+
 /// The quay's lantern gives its light: leaving a room puts out its lights, so the quay lights it again at
 /// every entering.
 void expectLanternLit()
@@ -127,6 +148,8 @@ void expectLanternLit()
 /// Wren in front of the lantern's post hides it; behind it, the post hides her.
 void expectLanternPostAgainstWren(bool wrenInFront)
 {
+    ASSERT_NE(object("quayLantern"), nullptr) << "no lantern in the game";
+    ASSERT_NE(actor("wren"), nullptr) << "no actor wren";
     const bk::Object& lantern = *object("quayLantern");
     const bkf::Rect<int> hotspot = lantern.getHotspot();
     const glm::ivec2 top = windowPoint(lantern.getPosition() + glm::vec2(0.0f, static_cast<float>(hotspot.max.y)));
@@ -193,6 +216,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     auto titlePicture = std::make_shared<bkf::Image>();
     auto dialogLines = std::make_shared<std::vector<DialogLineRows>>();
     glm::vec2 positionAtTheEnd{-1.0f, -1.0f};
+    std::size_t creaksAtTheEnd = 0;
     first.click("the mouse rests in a corner", Corner)
         .waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
         .pause(60)
@@ -208,7 +232,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .screenshot("sample-2-workshop-remark",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
-                        expectHeadOnWhileTalking("wren");
+                        expectHeadOnWhileTalking("wren", image);
                     })
         .waitFor("the remark said", &quiet)
         // walking: a click on the floor, and one just above the verbs, which she stops short of
@@ -248,7 +272,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .waitFor("the oil can in the inventory", [] { return holds("wren", "oilcan") && quiet(); })
         .screenshot("sample-4-oil-can",
                     [](const bkf::Image& image) {
-                        EXPECT_EQ(drawnBy(*object("oilcan")).pixels, 0) << "the oil can no longer drawn on the shelf";
+                        EXPECT_EQ(drawnBy(*object("oilcan"), image).pixels, 0)
+                            << "the oil can no longer drawn on the shelf";
                         const glm::ivec2 slot(engine()->getInventory().getPosition(object("oilcan")));
                         int red = 0;
                         for (int y = slot.y - 30; y < slot.y + 30; ++y)
@@ -279,7 +304,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .screenshot("sample-5-quay",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
-                        expectStandsInTheRoom("odo");
+                        expectStandsInTheRoom("odo", image);
                     })
         // the lantern's post: in front of it, and behind it where she looks up at the lamp
         .clickAt("in front of the lantern", [] { return windowPoint({191.0f, 56.0f}); })
@@ -316,8 +341,8 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .screenshot("sample-6-odo-greets",
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
-                        expectStandsInTheRoom("odo");
-                        expectHeadOnWhileTalking("odo");
+                        expectStandsInTheRoom("odo", image);
+                        expectHeadOnWhileTalking("odo", image);
                     })
         .waitFor("the dialog's choices", &dialogWaits)
         .then("all four choices offered", [] {
@@ -326,8 +351,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         })
         .screenshot("sample-7-dialog",
                     [dialogLines](const bkf::Image& image) {
-                        EXPECT_GT(drawnByBackground().pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2)
+                        EXPECT_GT(drawnByBackground(image).pixelsIn({0, 0}, {1280, 560}), 1280 * 560 / 2)
                             << "the quay behind the choices";
+                        ASSERT_NE(engine()->getVerbUiColors("wren"), nullptr) << "no verb colours for wren";
                         const bk::VerbUiColors& colours = *engine()->getVerbUiColors("wren");
                         const int y = dialogLinePoint(0).y;
                         EXPECT_GT(pixelsOfColours(image, {0, y - 10}, {600, y + 10},
@@ -437,8 +463,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .clickEntity("gangway")
         .waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && quiet(); })
         // a click on the end screen, as a player tries one: nobody walks off, seen or unseen
-        .then("where the player is at the end", [&positionAtTheEnd] {
+        .then("where the player is at the end", [&positionAtTheEnd, &creaks, &creaksAtTheEnd] {
             positionAtTheEnd = actor("wren")->getPosition();
+            creaksAtTheEnd = creaks.size();
             return true;
         })
         .click("a click on the end screen", {640, 420})
@@ -466,6 +493,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                         // the top right as on the start screen: no portrait of the player's actor to click
                         EXPECT_LT(differingPixels(image, *titlePicture, {1238, 4}, {1274, 58}), 20)
                             << "no portrait at the top right";
+                        expectThanksLineOnce(image);
                     })
         .pause(120)
         .then("the ending stays", [] {
@@ -508,6 +536,22 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .waitFor("she walks there", [&positionAtTheSave] {
             return !actor("wren")->isWalking() && actor("wren")->getPosition().x > positionAtTheSave.x + 40.0f;
         }, 300)
+        // the loaded game played to its end again: the end screen thanks the player once more
+        .clickVerb("Use", Use)
+        .clickEntity("oilcan")
+        .clickEntity("winch")
+        .waitFor("the winch oiled again", [] { return scriptValue("g.winchOiled") == "true" && quiet(); })
+        .waitFor("the verb panel back again", [] { return engine()->getHud().getAlpha() >= 1.0f; })
+        .clickEntity("gangway")
+        .waitFor("the end of the game again", [] { return scriptValue("g.finished") == "true" && quiet(); })
+        .click("the mouse rests in the corner at the second end", Corner)
+        .pause(90)
+        .screenshot("sample-14-the-end-again",
+                    [titlePicture](const bkf::Image& image) {
+                        EXPECT_LT(differingPixels(image, *titlePicture, {0, 540}, {1280, 720}), 100)
+                            << "the title picture's lower part as on the start screen";
+                        expectThanksLineOnce(image);
+                    })
         // quitting through the options
         .key(SDLK_o, KMOD_LCTRL)
         .waitFor("the options again", [] { return engine()->getState() == bk::EngineState::Options; })
@@ -531,8 +575,9 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     ASSERT_TRUE(fs::exists(folder.path() / slotFile(PlayersSlot))) << "the player's save";
     // among others: every text the menus ask for is in the table ("Text ID ... does not exist" otherwise)
     EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
-    // the quay's winch creaks twice as the oil frees it
-    EXPECT_EQ(creaks.size(), 2u) << "the winch's creaks";
+    // the quay's winch creaks twice as the oil frees it, and twice more in the game loaded and played again
+    EXPECT_EQ(creaksAtTheEnd, 2u) << "the winch's creaks";
+    EXPECT_EQ(creaks.size(), 4u) << "the winch's creaks in the loaded game";
     // the load after the ending left its readable copy: the second run's load leaves its own
     fs::remove(folder.path() / (slotFile(PlayersSlot) + ".json"));
 
@@ -546,7 +591,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         .pause(60)
         .click("Load Game", LoadGameButton)
         .pause(30)
-        .screenshot("sample-14-load-page",
+        .screenshot("sample-15-load-page",
                     [](const bkf::Image& image) {
                         // the player's savegame shows its picture, as the automatic one does
                         EXPECT_TRUE(showsPicture(image, 1));
@@ -570,7 +615,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             globals = scriptValue("g.oilcanTaken + \",\" + g.doorOpen + \",\" + g.metOdo + \",\" + g.winchOiled");
             return true;
         })
-        .screenshot("sample-15-loaded", &checkGameScreen);
+        .screenshot("sample-16-loaded", &checkGameScreen);
     const ProgramRun loaded = runProgram(50000, std::ref(second), 51);
     EXPECT_EQ(loaded.status, 0);
     EXPECT_EQ(second.unfinished(), "");
@@ -587,6 +632,59 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
     EXPECT_TRUE(holdsTheOilCan);
     // savegames keep booleans as integers
     EXPECT_EQ(globals, "1,1,1,0");
+}
+
+TEST(SamplePlayThrough, AGameSavedBeforeThePickUpAndLoadedAfterItHasTheOilCanOnTheShelfAgain)
+{
+    ScopedWorkingDirectory folder;
+    copySamplePacks(folder.path());
+
+    Player player(screenshotFolder());
+    player.waitFor("the start screen", [] { return engine()->getState() == bk::EngineState::StartScreen; })
+        .pause(60)
+        .click("New Game", NewGameButton)
+        .waitFor("the workshop",
+                 [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; })
+        .waitFor("Wren's first remark said", [] { return actor("wren")->isTalking(); })
+        .waitFor("quiet", &quiet)
+        // the player's save, with the oil can still on its shelf
+        .key(SDLK_o, KMOD_LCTRL)
+        .waitFor("the options", [] { return engine()->getState() == bk::EngineState::Options; })
+        .pause(30)
+        .clickAt("Save Game", [] { return textPoint(options().buttons.at(0).getText()); })
+        .waitFor("the save page", [] { return options().saveLoadShown && options().saveLoadDialog.getSaveMode(); })
+        .pause(30)
+        .click("slot 2", slotPoint(PlayersSlot))
+        .waitFor("saved, and back in the game", [] {
+            return fs::exists(slotFile(PlayersSlot)) && engine()->getState() == bk::EngineState::Game;
+        })
+        .pause(10)
+        // the oil can picked up, which takes it off the shelf
+        .clickVerb("Pick up", PickUp)
+        .clickEntity("oilcan")
+        .waitFor("the oil can in the inventory", [] { return holds("wren", "oilcan") && quiet(); })
+        // the savegame from before, loaded: the oil can is back on its shelf, and can be picked up
+        .key(SDLK_o, KMOD_LCTRL)
+        .waitFor("the options again", [] { return engine()->getState() == bk::EngineState::Options; })
+        .pause(30)
+        .clickAt("Load Game", [] { return textPoint(options().buttons.at(1).getText()); })
+        .waitFor("the load page", [] { return options().saveLoadShown && !options().saveLoadDialog.getSaveMode(); })
+        .pause(30)
+        .click("slot 2", slotPoint(PlayersSlot))
+        .waitFor("the workshop, loaded",
+                 [] { return roomName() == "Workshop" && engine()->getState() == bk::EngineState::Game; })
+        .pause(30)
+        .screenshot("sample-oil-can-on-the-shelf-after-a-load",
+                    [](const bkf::Image& image) {
+                        EXPECT_FALSE(holds("wren", "oilcan")) << "not carried in the game loaded";
+                        EXPECT_GT(drawnBy(*object("oilcan"), image).pixels, 200) << "the oil can drawn on its shelf";
+                    })
+        .clickVerb("Pick up", PickUp)
+        .clickEntity("oilcan")
+        .waitFor("the oil can in the inventory again", [] { return holds("wren", "oilcan") && quiet(); });
+    const ProgramRun run = runProgram(50000, std::ref(player), 51);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(player.unfinished(), "");
 }
 
 } // namespace

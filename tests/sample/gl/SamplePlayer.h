@@ -43,6 +43,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -81,14 +82,15 @@ inline std::string scriptValue(const std::string& expression)
     return result;
 }
 
+/// The actor or object of that key, or null (also without an engine).
 inline bk::Actor* actor(const std::string& key)
 {
-    return dynamic_cast<bk::Actor*>(engine()->getEntity(key));
+    return engine() != nullptr ? dynamic_cast<bk::Actor*>(engine()->getEntity(key)) : nullptr;
 }
 
 inline bk::Object* object(const std::string& key)
 {
-    return dynamic_cast<bk::Object*>(engine()->getEntity(key));
+    return engine() != nullptr ? dynamic_cast<bk::Object*>(engine()->getEntity(key)) : nullptr;
 }
 
 inline std::string roomName()
@@ -97,10 +99,15 @@ inline std::string roomName()
     return room != nullptr ? room->getName() : std::string();
 }
 
+/// Whether the actor carries the object (false when either is not in the game).
 inline bool holds(const std::string& actorKey, const std::string& objectKey)
 {
-    const auto& held = actor(actorKey)->getObjects();
-    return std::find(held.begin(), held.end(), object(objectKey)) != held.end();
+    const bk::Actor* holder = actor(actorKey);
+    const bk::Object* item = object(objectKey);
+    if (holder == nullptr || item == nullptr)
+        return false;
+    const auto& held = holder->getObjects();
+    return std::find(held.begin(), held.end(), item) != held.end();
 }
 
 /// Nobody talks or walks, and no dialog or cutscene runs: the game waits for the player.
@@ -184,7 +191,10 @@ inline glm::ivec2 dialogLinePoint(int n)
     const bool retro = engine()->getPreferences().getUserPreference(bk::PreferenceNames::RetroFonts, false);
     const bk::QZFont* font = engine()->getResourceManager().tryGetFont(retro ? "FontRetroSheet" : "FontModernSheet");
     if (font == nullptr)
+    {
+        ADD_FAILURE() << "no dialog font to lay out the dialog's lines";
         return {0, 0};
+    }
     float top = bk::DialogManager::FirstLineTop;
     int line = 0;
     for (const bk::DialogSlot& slot : dialogs.getSlots())
@@ -197,6 +207,7 @@ inline glm::ivec2 dialogLinePoint(int n)
             return {40, static_cast<int>(top + (bounds.min.y + bounds.max.y) / 2.0f)};
         top += bounds.getHeight() * 2.0f / 3.0f;
     }
+    ADD_FAILURE() << "no dialog line " << n + 1 << " offered";
     return {0, 0};
 }
 
@@ -227,9 +238,14 @@ inline std::vector<bk::DialogConditionState> onceStates()
 
 /// The engine's frame at this update. The engine draws it again, into a render texture of its own: the
 /// window's picture is not read back, and what the program draws over the game in the window (the debug
-/// UI) is not in it.
+/// UI) is not in it. Without an engine, an empty picture.
 inline bkf::Image frame()
 {
+    if (engine() == nullptr)
+    {
+        ADD_FAILURE() << "no engine to draw a frame";
+        return {};
+    }
     bkf::RenderTexture target({1280, 720});
     target.clear(bkf::Colors::Black);
     engine()->draw(target, false);
@@ -237,12 +253,30 @@ inline bkf::Image frame()
     return target.captureFramebuffer(target.getHandle());
 }
 
-/// Pixel (x, y) counted from the top of an image read back from GL.
+/// Pixel (x, y) counted from the top of an image read back from GL; the point must lie inside the image
+/// (the counting helpers below keep to the part of their rectangle that does).
 inline std::array<int, 3> pixel(const bkf::Image& image, int x, int y)
 {
-    const std::uint8_t* p =
-        image.getPixelsPtr() + (static_cast<std::size_t>(719 - y) * image.getSize().x + static_cast<std::size_t>(x)) * 4;
+    const glm::uvec2 size = image.getSize();
+    const std::size_t row = size.y - 1 - static_cast<std::size_t>(y);
+    const std::uint8_t* p = image.getPixelsPtr() + (row * size.x + static_cast<std::size_t>(x)) * 4;
     return {p[0], p[1], p[2]};
+}
+
+/// A rectangle of pixels, from `min` up to but not including `max`.
+struct PixelRect
+{
+    glm::ivec2 min;
+    glm::ivec2 max;
+};
+
+/// The part of the rectangle that lies inside every one of the images (empty when one is).
+inline PixelRect insideImages(glm::ivec2 min, glm::ivec2 max, std::initializer_list<const bkf::Image*> images)
+{
+    PixelRect inside{glm::max(min, glm::ivec2(0, 0)), max};
+    for (const bkf::Image* image : images)
+        inside.max = glm::min(inside.max, glm::ivec2(image->getSize()));
+    return inside;
 }
 
 /// Whether a pixel shows the colour: each channel within 20 of it.
@@ -259,9 +293,10 @@ inline bool showsColour(const std::array<int, 3>& rgb, const bkf::Color& colour)
 inline int pixelsOfColours(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max,
                            const std::vector<bkf::Color>& colours)
 {
+    const PixelRect inside = insideImages(min, max, {&image});
     int count = 0;
-    for (int y = std::max(min.y, 0); y < std::min(max.y, 720); ++y)
-        for (int x = std::max(min.x, 0); x < std::min(max.x, 1280); ++x)
+    for (int y = inside.min.y; y < inside.max.y; ++y)
+        for (int x = inside.min.x; x < inside.max.x; ++x)
         {
             const auto rgb = pixel(image, x, y);
             count += std::any_of(colours.begin(), colours.end(),
@@ -283,29 +318,35 @@ inline int textPixels(const bkf::Image& image, const bk::Text& text)
 /// How many different colours the rectangle shows (a picture shows many, an empty slot's fill one).
 inline int colourCount(const bkf::Image& image, glm::ivec2 min, glm::ivec2 max)
 {
+    const PixelRect inside = insideImages(min, max, {&image});
     std::set<std::array<int, 3>> colours;
-    for (int y = min.y; y < max.y; y += 2)
-        for (int x = min.x; x < max.x; x += 2)
+    for (int y = inside.min.y; y < inside.max.y; y += 2)
+        for (int x = inside.min.x; x < inside.max.x; x += 2)
             colours.insert(pixel(image, x, y));
     return static_cast<int>(colours.size());
+}
+
+/// Whether a pixel differs between two frames by more than their drawing's rounding.
+inline bool pixelDiffers(const bkf::Image& a, const bkf::Image& b, int x, int y)
+{
+    const auto p = pixel(a, x, y);
+    const auto q = pixel(b, x, y);
+    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
 }
 
 /// How many pixels of the rectangle differ between two frames.
 inline int differingPixels(const bkf::Image& a, const bkf::Image& b, glm::ivec2 min, glm::ivec2 max)
 {
+    const PixelRect inside = insideImages(min, max, {&a, &b});
     int differing = 0;
-    for (int y = std::max(min.y, 0); y < std::min(max.y, 720); ++y)
-        for (int x = std::max(min.x, 0); x < std::min(max.x, 1280); ++x)
-        {
-            const auto p = pixel(a, x, y);
-            const auto q = pixel(b, x, y);
-            differing += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24 ? 1 : 0;
-        }
+    for (int y = inside.min.y; y < inside.max.y; ++y)
+        for (int x = inside.min.x; x < inside.max.x; ++x)
+            differing += pixelDiffers(a, b, x, y) ? 1 : 0;
     return differing;
 }
 
 /// What something adds to the frame: the frame drawn with it and without it, the pixels that differ and
-/// their bounds.
+/// their bounds. Left empty (no pixels) when there was nothing to leave out.
 struct Drawn
 {
     bkf::Image with;
@@ -317,21 +358,21 @@ struct Drawn
     [[nodiscard]] int pixelsIn(glm::ivec2 from, glm::ivec2 to) const { return differingPixels(with, without, from, to); }
 };
 
-/// The frame drawn as it is, and again with something left out: `leaveOut(true)` leaves it out,
+/// The frame as it is at this update (`shown`: the picture a check was handed, drawn at this update, or
+/// one drawn now), and drawn again with something left out: `leaveOut(true)` leaves it out,
 /// `leaveOut(false)` puts it back.
-inline Drawn drawnBy(const std::function<void(bool)>& leaveOut)
+inline Drawn drawnBy(const std::function<void(bool)>& leaveOut, const bkf::Image& shown = frame())
 {
     Drawn drawn;
-    drawn.with = frame();
+    drawn.with = shown;
     leaveOut(true);
     drawn.without = frame();
     leaveOut(false);
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x)
+    const PixelRect inside = insideImages({0, 0}, {1280, 720}, {&drawn.with, &drawn.without});
+    for (int y = inside.min.y; y < inside.max.y; ++y)
+        for (int x = inside.min.x; x < inside.max.x; ++x)
         {
-            const auto p = pixel(drawn.with, x, y);
-            const auto q = pixel(drawn.without, x, y);
-            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 24)
+            if (!pixelDiffers(drawn.with, drawn.without, x, y))
                 continue;
             ++drawn.pixels;
             drawn.min = glm::min(drawn.min, glm::ivec2(x, y));
@@ -341,49 +382,64 @@ inline Drawn drawnBy(const std::function<void(bool)>& leaveOut)
 }
 
 /// What an entity adds to the frame.
-inline Drawn drawnBy(bk::Entity& entity)
+inline Drawn drawnBy(bk::Entity& entity, const bkf::Image& shown = frame())
 {
     const bool visible = entity.isVisible();
-    return drawnBy([&entity, visible](bool out) { entity.setVisible(visible && !out); });
+    return drawnBy([&entity, visible](bool out) { entity.setVisible(visible && !out); }, shown);
 }
 
-/// What the room's background adds to the frame: the frame drawn as it is, and with the pictures of every
+/// What the room's background adds to the frame: the frame as it is, and drawn with the pictures of every
 /// layer of the room left out (its objects and actors stay).
-inline Drawn drawnByBackground()
+inline Drawn drawnByBackground(const bkf::Image& shown = frame())
 {
-    bk::Room* room = engine()->getRoom();
+    bk::Room* room = engine() != nullptr ? engine()->getRoom() : nullptr;
     if (room == nullptr)
+    {
+        ADD_FAILURE() << "no room shown, so no background to leave out";
         return {};
+    }
     auto kept = std::make_shared<std::map<int, std::vector<bk::SpriteSheetItem>>>();
-    return drawnBy([room, kept](bool out) {
-        for (const auto& [z, layer] : room->getLayers())
-        {
-            if (out)
-                (*kept)[z] = std::exchange(layer->tiles, {});
-            else
-                layer->tiles = std::move((*kept)[z]);
-        }
-    });
+    return drawnBy(
+        [room, kept](bool out) {
+            for (const auto& [z, layer] : room->getLayers())
+            {
+                if (out)
+                    (*kept)[z] = std::exchange(layer->tiles, {});
+                else
+                    layer->tiles = std::move((*kept)[z]);
+            }
+        },
+        shown);
 }
 
-/// What the verb panel's labels add to the frame: the current actor's verbs drawn as they are, and
+/// What the verb panel's labels add to the frame: the current actor's verbs as they are, and drawn
 /// without their pictures (the panel's backing stays).
-inline Drawn drawnByVerbLabels()
+inline Drawn drawnByVerbLabels(const bkf::Image& shown = frame())
 {
+    if (engine() == nullptr)
+    {
+        ADD_FAILURE() << "no engine, so no verb panel";
+        return {};
+    }
     bk::Hud& hud = engine()->getHud();
     const int slot = hud.getCurrentActorIndex();
     if (slot < 0)
+    {
+        ADD_FAILURE() << "no actor slot selected, so no verbs to leave out";
         return {};
+    }
     const bk::Hud::VerbSlot verbs = hud.getVerbSlot(slot);
-    return drawnBy([&hud, slot, verbs](bool out) {
-        for (std::size_t i = 1; i < verbs.size(); ++i)
-        {
-            bk::Verb verb = verbs[i];
-            if (out)
-                verb.image.clear();
-            hud.setVerb(slot, static_cast<int>(i), verb);
-        }
-    });
+    return drawnBy(
+        [&hud, slot, verbs](bool out) {
+            for (std::size_t i = 1; i < verbs.size(); ++i)
+            {
+                bk::Verb verb = verbs[i];
+                if (out)
+                    verb.image.clear();
+                hud.setVerb(slot, static_cast<int>(i), verb);
+            }
+        },
+        shown);
 }
 
 /// One of the dialog's lines as the frame shows it: the rows its letters cover, and how many of its
@@ -404,13 +460,18 @@ inline std::vector<DialogLineRows> dialogLineRows(const bkf::Image& image)
     const bk::DialogPlayer* player = engine()->getDialogManager().getPlayer();
     const bk::VerbUiColors* colours = player != nullptr ? engine()->getVerbUiColors(player->getActor()) : nullptr;
     if (colours == nullptr)
+    {
+        ADD_FAILURE() << "no dialog running for an actor with verb colours, so no dialog colours to find";
         return lines;
+    }
+    const PixelRect inside =
+        insideImages({0, static_cast<int>(bk::DialogManager::FirstLineTop)}, {1280, 720}, {&image});
     bool inLine = false;
-    for (int y = static_cast<int>(bk::DialogManager::FirstLineTop); y < 720; ++y)
+    for (int y = inside.min.y; y < inside.max.y; ++y)
     {
         int lit = 0;
         int normal = 0;
-        for (int x = 0; x < 1280; ++x)
+        for (int x = inside.min.x; x < inside.max.x; ++x)
         {
             const auto rgb = pixel(image, x, y);
             lit += showsColour(rgb, colours->dialogHighlight) ? 1 : 0;
@@ -442,28 +503,33 @@ inline int litDialogLine(const bkf::Image& image)
     return -1;
 }
 
-/// An actor is drawn whole inside the screen and above the verb panel.
-inline void expectStandsInTheRoom(const std::string& key)
+/// An actor is drawn whole inside the screen and above the verb panel (in `shown`, the frame at this
+/// update).
+inline void expectStandsInTheRoom(const std::string& key, const bkf::Image& shown = frame())
 {
     SCOPED_TRACE(key);
-    const Drawn drawn = drawnBy(*actor(key));
+    bk::Actor* standing = actor(key);
+    ASSERT_NE(standing, nullptr) << "no actor " << key;
+    const Drawn drawn = drawnBy(*standing, shown);
     ASSERT_GT(drawn.pixels, 500) << "the actor is drawn";
     EXPECT_LT(drawn.max.y, PanelTop) << "the actor's feet above the verb panel";
     EXPECT_GT(drawn.min.x, 0) << "the actor inside the screen's left edge";
     EXPECT_LT(drawn.max.x, 1279) << "the actor inside the screen's right edge";
 }
 
-/// A talking actor shows its whole head with the mouth of the moment, and its line ends just above it.
-/// Called while lip-sync shows a mouth shape other than the first (the layer "head" hidden then).
-inline void expectHeadOnWhileTalking(const std::string& key)
+/// A talking actor shows its whole head with the mouth of the moment, and its line ends just above it (in
+/// `shown`, the frame at this update). Called while lip-sync shows a mouth shape other than the first
+/// (the layer "head" hidden then).
+inline void expectHeadOnWhileTalking(const std::string& key, const bkf::Image& shown = frame())
 {
     SCOPED_TRACE(key);
+    ASSERT_NE(actor(key), nullptr) << "no actor " << key;
     bk::Actor& talker = *actor(key);
     const int mouth = talker.getCostume().getHeadIndex();
     ASSERT_TRUE(talker.isTalking());
     ASSERT_GE(mouth, 1) << "a mouth shape of its own";
     ASSERT_LE(mouth, 5);
-    const Drawn drawn = drawnBy(talker);
+    const Drawn drawn = drawnBy(talker, shown);
     // the face: rows 4 to 16 of the 48-row frame, 7 columns to each side of the middle
     const float px = 4.0f * talker.getScale();
     const glm::ivec2 feet = feetPoint(talker);

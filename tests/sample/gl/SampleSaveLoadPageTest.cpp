@@ -20,25 +20,27 @@
 namespace brelk::testing::sample {
 namespace {
 
-/// The pixels the notice lines of the dialog's slot (1 to 9) add to the frame: drawn once as the player
-/// sees it and once with that slot's lines left out.
-Drawn noticePixels(bk::SaveLoadDialog& dialog, int slot)
+/// The pixels the notice lines of the dialog's slot (1 to 9) add to the frame: the picture as the player
+/// sees it against the frame drawn again with that slot's lines left out.
+Drawn noticePixels(bk::SaveLoadDialog& dialog, int slot, const bkf::Image& shown)
 {
     auto& lines = dialog.getImpl().slots.at(static_cast<std::size_t>(slot - 1)).noticeLines;
     auto kept = std::make_shared<std::vector<bk::Text>>();
-    return drawnBy([&lines, kept](bool out) {
-        if (out)
-            *kept = std::exchange(lines, {});
-        else
-            lines = std::move(*kept);
-    });
+    return drawnBy(
+        [&lines, kept](bool out) {
+            if (out)
+                *kept = std::exchange(lines, {});
+            else
+                lines = std::move(*kept);
+        },
+        shown);
 }
 
-/// The slot's notice is drawn, and inside the slot's own frame.
-void expectNoticeInsideItsSlot(bk::SaveLoadDialog& dialog, int slot)
+/// The slot's notice is drawn in the picture, and inside the slot's own frame.
+void expectNoticeInsideItsSlot(bk::SaveLoadDialog& dialog, int slot, const bkf::Image& shown)
 {
     SCOPED_TRACE("slot " + std::to_string(slot));
-    const Drawn notice = noticePixels(dialog, slot);
+    const Drawn notice = noticePixels(dialog, slot, shown);
     const bkf::Rect<float> frameBounds =
         bk::getGlobalBounds(dialog.getImpl().slots.at(static_cast<std::size_t>(slot - 1)).frame);
     EXPECT_GT(notice.pixels, 300) << "the notice is drawn";
@@ -74,12 +76,12 @@ TEST(SampleSaveLoadPage, TheReasonsOfNeighbouringUnreadableSlotsAreEachReadWhole
         .click("slot 3", slotPoint(3))
         .click("slot 4", slotPoint(4))
         .click("the mouse rests in a corner", {1200, 40})
-        .screenshot("sample-load-page-unreadable", [](const bkf::Image&) {
+        .screenshot("sample-load-page-unreadable", [](const bkf::Image& image) {
             for (int slot : {2, 3, 4})
             {
                 EXPECT_EQ(startScreenGrid().getImpl().slots.at(static_cast<std::size_t>(slot - 1)).notice,
                           L"The file is damaged or cut short");
-                expectNoticeInsideItsSlot(startScreenGrid(), slot);
+                expectNoticeInsideItsSlot(startScreenGrid(), slot, image);
             }
             EXPECT_EQ(engine()->getState(), bk::EngineState::StartScreen) << "nothing loaded";
         });
@@ -127,12 +129,12 @@ TEST(SampleSaveLoadPage, ASaveThatCannotBeWrittenSaysWhyInItsSlotLogsNoSuccessAn
     savePage();
     player.click("slot 2 again", slotPoint(2))
         .click("the mouse rests in a corner", {1200, 40})
-        .screenshot("sample-save-page-not-saved", [](const bkf::Image&) {
+        .screenshot("sample-save-page-not-saved", [](const bkf::Image& image) {
             EXPECT_EQ(engine()->getState(), bk::EngineState::Options);
             EXPECT_TRUE(options().saveLoadShown) << "the save page stays for another try";
             EXPECT_EQ(options().saveLoadDialog.getImpl().slots.at(1).notice,
                       L"The game was not saved: its file cannot be written (Is a directory)");
-            expectNoticeInsideItsSlot(options().saveLoadDialog, 2);
+            expectNoticeInsideItsSlot(options().saveLoadDialog, 2, image);
         });
     const ProgramRun run = runProgram(50000, std::ref(player), 51);
     EXPECT_EQ(run.status, 0);
