@@ -127,7 +127,7 @@ void ActorTools::render()
     if (!m_open)
         return;
 
-    ImGui::Begin("Actors", &m_open);
+    DebugControls::beginWindow("Actors", &m_open);
     if (ImGui::SmallButton("Table..."))
         m_tableOpen = true;
     ImGui::Checkbox("General", &m_propertiesOpen);
@@ -147,7 +147,7 @@ void ActorTools::render()
             m_pSelectedActor = actor.get();
         ImGui::PopID();
     }
-    ImGui::End();
+    DebugControls::endWindow();
 
     // the engine keeps its actors until it ends; still, a selection it no longer holds is dropped
     if (m_pSelectedActor != nullptr)
@@ -172,15 +172,15 @@ void ActorTools::render()
 
 void ActorTools::showActorTable(Actor& actor)
 {
-    ImGui::Begin("Actor table", &m_tableOpen);
+    DebugControls::beginWindow("Actor table", &m_tableOpen);
     const std::string name = actor.getName();
     DebugControls::createTree(name.c_str(), actor.getTable());
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void ActorTools::showProperties(Actor& actor)
 {
-    ImGui::Begin("Actor properties", &m_propertiesOpen);
+    DebugControls::beginWindow("Actor properties", &m_propertiesOpen);
 
     bool touchable = actor.isTouchable();
     if (ImGui::Checkbox("Touchable", &touchable))
@@ -269,12 +269,12 @@ void ActorTools::showProperties(Actor& actor)
     ImGui::Text("Stand: %s", standName.c_str());
     ImGui::Text("Walk: %s", walkName.c_str());
     ImGui::Text("Reach: %s", reachName.c_str());
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void ActorTools::showInventory(Actor& actor)
 {
-    ImGui::Begin("Inventory", &m_inventoryOpen);
+    DebugControls::beginWindow("Inventory", &m_inventoryOpen);
     for (Object* pObject : actor.getObjects())
     {
         if (pObject == nullptr)
@@ -290,12 +290,12 @@ void ActorTools::showInventory(Actor& actor)
             ImGui::TreePop();
         }
     }
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void ActorTools::showCostume(Actor& actor)
 {
-    ImGui::Begin("General", &m_costumeOpen);
+    DebugControls::beginWindow("General", &m_costumeOpen);
     Costume& costume = actor.getCostume();
     const AnimControl& control = costume.getAnimControl();
     const Animation* pAnimation = control.getAnimation();
@@ -340,7 +340,7 @@ void ActorTools::showCostume(Actor& actor)
             }
         }
     }
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 } // namespace bk

@@ -4,8 +4,10 @@
 #include "scripting/ScriptStackGuard.h"
 #include "world/Entity.h"
 
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,6 +129,79 @@ void drawSlot(HSQUIRRELVM v, const HSQOBJECT& table)
 }
 
 } // namespace
+
+bool DebugControls::beginWindow(const char* name, bool* pOpen)
+{
+    ImGuiWindow* pWindow = ImGui::FindWindowByName(name);
+    // The debug UI fits a new window to what it holds in its first frames; a table takes a few more to
+    // measure its columns, and what a window holds may grow later.
+    if (pWindow != nullptr && pWindow->WasActive && !pWindow->Collapsed && pWindow->AutoFitFramesX <= 0 &&
+        pWindow->AutoFitFramesY <= 0)
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        const ImGuiStyle& style = ImGui::GetStyle();
+        // its title, between the collapse and close buttons, spans the window
+        const float buttons = (ImGui::GetFontSize() + style.ItemInnerSpacing.x) * (pOpen != nullptr ? 2.0f : 1.0f);
+        const float title = ImGui::CalcTextSize(name, nullptr, true).x + style.FramePadding.x * 2.0f + buttons;
+        // what it held in the last frames, and what surrounds that: padding, title bar, scroll bars
+        const ImVec2 held(std::max(pWindow->ContentSizeIdeal.x, title - pWindow->WindowPadding.x * 2.0f),
+                          pWindow->ContentSizeIdeal.y);
+        const ImVec2 around(pWindow->WindowPadding.x * 2.0f + pWindow->ScrollbarSizes.x,
+                            pWindow->WindowPadding.y * 2.0f + pWindow->TitleBarHeight() + pWindow->MenuBarHeight() +
+                                pWindow->ScrollbarSizes.y);
+        // the most it held so far, which the window keeps
+        const ImGuiID mostHeld[] = {ImHashStr("##mostHeldWidth", 0, pWindow->ID),
+                                    ImHashStr("##mostHeldHeight", 0, pWindow->ID)};
+        bool holdsMore = false;
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            if (held[axis] > pWindow->StateStorage.GetFloat(mostHeld[axis]) + 0.5f)
+            {
+                pWindow->StateStorage.SetFloat(mostHeld[axis], held[axis]);
+                holdsMore = true;
+            }
+        }
+        if (holdsMore)
+        {
+            ImVec2 size = pWindow->SizeFull;
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                const float widest = io.DisplaySize[axis] - style.DisplaySafeAreaPadding[axis] * 2.0f;
+                size[axis] = std::max(size[axis], std::min(held[axis] + around[axis], widest));
+            }
+            if (size.x != pWindow->SizeFull.x || size.y != pWindow->SizeFull.y)
+                ImGui::SetNextWindowSize(size);
+        }
+    }
+    const bool shown = ImGui::Begin(name, pOpen);
+    // fields as wide as the debug UI makes them in a window that fits itself to what it holds, so that what
+    // the window needs does not grow with it
+    ImGui::PushItemWidth(ImGui::GetFontSize() * 16.0f);
+    return shown;
+}
+
+void DebugControls::endWindow()
+{
+    ImGui::PopItemWidth();
+    ImGui::End();
+}
+
+void DebugControls::endTable()
+{
+    ImGuiTable* pTable = ImGui::GetCurrentTable();
+    ImGui::EndTable();
+    if (pTable == nullptr)
+        return;
+    for (int i = 0; i < pTable->ColumnsCount; ++i)
+    {
+        ImGuiTableColumn& column = pTable->Columns[i];
+        if (column.IsEnabled && ImGui::TableGetColumnWidthAuto(pTable, &column) > column.WidthRequest + 0.5f)
+        {
+            ImGui::TableSetColumnWidthAutoAll(pTable);
+            return;
+        }
+    }
+}
 
 bool DebugControls::stringGetter(void* data, int index, const char** text)
 {

@@ -19,6 +19,18 @@ public:
     static constexpr ImGuiTableFlags TableFlags = ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg |
                                                   ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit;
 
+    /// Begins a tool window (`ImGui::Begin`) that is large enough to show what it holds (as far as the
+    /// display allows): it opens so, and grows again whenever what it holds comes to need more room than
+    /// it ever needed (a table's rows arriving, a tree opening). A size the user gives it stays until then.
+    /// Its fields are as wide as in a window that fits itself (not a share of the window's width, which
+    /// would make what it needs grow with it). Ended with `endWindow`.
+    static bool beginWindow(const char* name, bool* pOpen = nullptr);
+    static void endWindow();
+    /// Ends a table begun with `TableFlags` (`ImGui::EndTable`). Its columns keep the width they took
+    /// when it was first shown, as resizable columns do: once any holds more than its width, all are
+    /// fitted to what they hold again.
+    static void endTable();
+
     /// Item getter for a combo over a `std::vector<std::string>`; false for an index outside it.
     static bool stringGetter(void* data, int index, const char** text);
 

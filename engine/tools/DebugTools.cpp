@@ -68,7 +68,7 @@ void DebugTools::recover(int depth)
 
 void DebugTools::renderWindows()
 {
-    ImGui::Begin("Debug");
+    DebugControls::beginWindow("Debug");
     m_generalTools.render();
     m_textureTools.render();
     showGlobalsTable();
@@ -83,7 +83,7 @@ void DebugTools::renderWindows()
     m_threadTools.render();
     showRoomTable();
     showPerformance();
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void DebugTools::showPerformance()
@@ -115,17 +115,17 @@ void DebugTools::showRoomTable()
 {
     if (!m_roomTableOpen)
         return;
-    ImGui::Begin("Room table", &m_roomTableOpen);
+    DebugControls::beginWindow("Room table", &m_roomTableOpen);
     if (Room* pRoom = m_engine.getRoom(); pRoom != nullptr)
         DebugControls::createTree(pRoom->getName().c_str(), pRoom->getTable());
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void DebugTools::showGlobalsTable()
 {
     if (!m_globalsTableOpen)
         return;
-    ImGui::Begin("Globals table", &m_globalsTableOpen);
+    DebugControls::beginWindow("Globals table", &m_globalsTableOpen);
     HSQUIRRELVM v = ScriptEngine::m_vm;
     HSQOBJECT globals;
     sq_resetobject(&globals);
@@ -144,7 +144,7 @@ void DebugTools::showGlobalsTable()
         else
             ImGui::TextUnformatted("There is no table \"g\" in the root table.");
     }
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void DebugTools::showInputState()

@@ -87,7 +87,7 @@ void ObjectTools::render()
     if (!m_open)
         return;
 
-    ImGui::Begin("Objects", &m_open);
+    DebugControls::beginWindow("Objects", &m_open);
     ImGui::Checkbox("Properties", &m_propertiesOpen);
     ImGui::Checkbox("Animations", &m_animationsOpen);
     ImGui::Separator();
@@ -125,12 +125,12 @@ void ObjectTools::render()
         if (m_animationsOpen)
             showAnimations(*pSelected);
     }
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void ObjectTools::showProperties(Object& object)
 {
-    ImGui::Begin("Object Properties", &m_propertiesOpen);
+    DebugControls::beginWindow("Object Properties", &m_propertiesOpen);
     const std::string name = object.getName();
     ImGui::LabelText("Name", "%s", name.c_str());
     ImGui::Separator();
@@ -187,15 +187,15 @@ void ObjectTools::showProperties(Object& object)
         const std::string trigger = pTrigger->getName();
         ImGui::LabelText("Trigger", "%s", trigger.c_str());
     }
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void ObjectTools::showAnimations(Object& object)
 {
-    ImGui::Begin("Object Animations", &m_animationsOpen);
+    DebugControls::beginWindow("Object Animations", &m_animationsOpen);
     for (const Animation& animation : object.getAnims())
         showAnimationNode(animation);
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 void ObjectTools::showAnimationNode(const Animation& animation)

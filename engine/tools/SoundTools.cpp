@@ -68,7 +68,7 @@ void SoundTools::render()
         if (slot != nullptr)
             ++count;
 
-    ImGui::Begin("Sounds", &m_open);
+    DebugControls::beginWindow("Sounds", &m_open);
     ImGui::Text("# sounds: %d/%lu", count, static_cast<unsigned long>(slots.size()));
     ImGui::Separator();
 
@@ -119,9 +119,9 @@ void SoundTools::render()
             ImGui::Text("%s", statusText(channel.getStatus()));
             ImGui::PopID();
         }
-        ImGui::EndTable();
+        DebugControls::endTable();
     }
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 } // namespace bk

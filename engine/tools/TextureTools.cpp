@@ -33,7 +33,7 @@ void TextureTools::render()
         return;
     const ResourceManager* pResources = Locator<ResourceManager>::get();
 
-    ImGui::Begin("Textures", &m_open);
+    DebugControls::beginWindow("Textures", &m_open);
     std::uint64_t total = 0;
     if (pResources != nullptr)
         for (const auto& [name, resource] : pResources->getTextureMap())
@@ -60,9 +60,9 @@ void TextureTools::render()
                 ImGui::Text("%ld", static_cast<long>(resource.texture.use_count()));
             }
         }
-        ImGui::EndTable();
+        DebugControls::endTable();
     }
-    ImGui::End();
+    DebugControls::endWindow();
 }
 
 } // namespace bk

@@ -32,7 +32,7 @@ void ThreadTools::render()
         return;
     auto& threads = m_engine.getThreads();
 
-    ImGui::Begin("Threads", &m_open);
+    DebugControls::beginWindow("Threads", &m_open);
     ImGui::Text("# threads: %lu", static_cast<unsigned long>(threads.size()));
     ImGui::Separator();
 
@@ -89,9 +89,9 @@ void ThreadTools::render()
             ImGui::Text("%-9s", state);
             ImGui::PopID();
         }
-        ImGui::EndTable();
+        DebugControls::endTable();
     }
-    ImGui::End();
+    DebugControls::endWindow();
 
     if (action == ThreadAction::None)
         return;

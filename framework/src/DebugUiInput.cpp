@@ -29,24 +29,62 @@ int toDebugUiButton(Uint8 sdlButton)
     }
 }
 
-/// The modifier flags of SDL's modifier bits, in the order shift, ctrl, alt, super.
+/// The modifier flags, one bit each.
+constexpr unsigned ShiftFlag = 1u;
+constexpr unsigned CtrlFlag = 2u;
+constexpr unsigned AltFlag = 4u;
+constexpr unsigned SuperFlag = 8u;
+
+/// The modifier flags of SDL's modifier bits.
 unsigned modifierFlags(std::uint16_t modifiers)
 {
-    return ((modifiers & KMOD_SHIFT) != 0 ? 1u : 0u) | ((modifiers & KMOD_CTRL) != 0 ? 2u : 0u) |
-           ((modifiers & KMOD_ALT) != 0 ? 4u : 0u) | ((modifiers & KMOD_GUI) != 0 ? 8u : 0u);
+    return ((modifiers & KMOD_SHIFT) != 0 ? ShiftFlag : 0u) | ((modifiers & KMOD_CTRL) != 0 ? CtrlFlag : 0u) |
+           ((modifiers & KMOD_ALT) != 0 ? AltFlag : 0u) | ((modifiers & KMOD_GUI) != 0 ? SuperFlag : 0u);
 }
 
 unsigned modifierFlags(const ImGuiIO& io)
 {
-    return (io.KeyShift ? 1u : 0u) | (io.KeyCtrl ? 2u : 0u) | (io.KeyAlt ? 4u : 0u) | (io.KeySuper ? 8u : 0u);
+    return (io.KeyShift ? ShiftFlag : 0u) | (io.KeyCtrl ? CtrlFlag : 0u) | (io.KeyAlt ? AltFlag : 0u) |
+           (io.KeySuper ? SuperFlag : 0u);
 }
 
 void setModifierFlags(ImGuiIO& io, unsigned flags)
 {
-    io.KeyShift = (flags & 1u) != 0;
-    io.KeyCtrl = (flags & 2u) != 0;
-    io.KeyAlt = (flags & 4u) != 0;
-    io.KeySuper = (flags & 8u) != 0;
+    io.KeyShift = (flags & ShiftFlag) != 0;
+    io.KeyCtrl = (flags & CtrlFlag) != 0;
+    io.KeyAlt = (flags & AltFlag) != 0;
+    io.KeySuper = (flags & SuperFlag) != 0;
+}
+
+/// The modifiers the text field reads with its characters: it drops those typed with Ctrl held (unless
+/// Alt is held too, as AltGr is on some keyboards).
+constexpr unsigned CharacterModifiers = CtrlFlag | AltFlag;
+
+/// Whether the text field acts on a key pressed with these modifiers. It reads only the keys the debug UI
+/// names in its key map; of those it leaves Space to its character and acts on the letters only as
+/// shortcuts, with Ctrl or Super held. Any other key (a letter, a digit, Shift) only types.
+bool isEditingKey(const ImGuiIO& io, int scancode, unsigned modifiers)
+{
+    for (int key = 0; key < ImGuiKey_COUNT; ++key)
+    {
+        if (io.KeyMap[key] != scancode)
+            continue;
+        switch (key)
+        {
+        case ImGuiKey_Space:
+            return false;
+        case ImGuiKey_A:
+        case ImGuiKey_C:
+        case ImGuiKey_V:
+        case ImGuiKey_X:
+        case ImGuiKey_Y:
+        case ImGuiKey_Z:
+            return (modifiers & (CtrlFlag | SuperFlag)) != 0;
+        default:
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -91,6 +129,8 @@ void DebugUiInput::feed(ImGuiIO& io)
     std::bitset<KeyCount> keysChanged;
     unsigned buttonsChanged = 0;
     bool keyPressed = false;
+    // a key pressed that the text field acts on, after the frame's characters
+    bool editingKeyPressed = false;
     bool textTaken = false;
     // where this frame's button changes were made
     ImVec2 clickedAt;
@@ -101,17 +141,21 @@ void DebugUiInput::feed(ImGuiIO& io)
         {
             const bool changesKey = io.KeysDown[entry.index] != entry.down;
             const unsigned modifiers = modifierFlags(entry.modifiers);
-            const bool changesModifiers = modifierFlags(io) != modifiers;
+            const unsigned modifiersChanged = modifierFlags(io) ^ modifiers;
             if (changesKey && (keysChanged[static_cast<std::size_t>(entry.index)] || buttonsChanged != 0))
                 break;
-            // the frame would hold the new modifiers for the text or key that came before them
-            if (changesModifiers && (textTaken || keyPressed))
+            // the frame would show a key pressed before with the new modifiers, or hand the text field the
+            // characters typed before with them
+            if (modifiersChanged != 0 && keyPressed)
+                break;
+            if ((modifiersChanged & CharacterModifiers) != 0 && textTaken)
                 break;
             if (changesKey)
             {
                 io.KeysDown[entry.index] = entry.down;
                 keysChanged.set(static_cast<std::size_t>(entry.index));
                 keyPressed = keyPressed || entry.down;
+                editingKeyPressed = editingKeyPressed || (entry.down && isEditingKey(io, entry.index, modifiers));
             }
             setModifierFlags(io, modifiers);
         }
@@ -140,7 +184,7 @@ void DebugUiInput::feed(ImGuiIO& io)
         else
         {
             // the text field takes a frame's characters before its keys and clicks
-            if (keyPressed || buttonsChanged != 0)
+            if (editingKeyPressed || buttonsChanged != 0)
                 break;
             io.AddInputCharactersUTF8(entry.text.c_str());
             textTaken = true;

@@ -49,6 +49,17 @@ SDL_Event uiFocusLost()
     return sdl;
 }
 
+/// The debug UI's input as its SDL back end sets it up: the keys it names (of those, the ones these cases
+/// press) mapped to their scan codes.
+ImGuiIO& mappedLikeTheBackEnd(ImGuiIO& io)
+{
+    io.KeyMap[ImGuiKey_Backspace] = SDL_SCANCODE_BACKSPACE;
+    io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+    io.KeyMap[ImGuiKey_Enter] = SDL_SCANCODE_RETURN;
+    io.KeyMap[ImGuiKey_A] = SDL_SCANCODE_A;
+    return io;
+}
+
 /// What a frame sees: the modifiers, the held keys and buttons of interest, and the characters it takes
 /// (which the frame then consumes, as the debug UI does at its end).
 std::string seenByFrame(ImGuiIO& io)
@@ -59,11 +70,11 @@ std::string seenByFrame(ImGuiIO& io)
     for (const auto& [held, name] : modifiers)
         if (held)
             parts.emplace_back(name);
-    const std::pair<SDL_Scancode, const char*> keys[] = {{SDL_SCANCODE_LCTRL, "LCtrl"},
-                                                         {SDL_SCANCODE_A, "A"},
-                                                         {SDL_SCANCODE_H, "H"},
-                                                         {SDL_SCANCODE_BACKSPACE, "BackSpace"},
-                                                         {SDL_SCANCODE_RETURN, "Return"}};
+    const std::pair<SDL_Scancode, const char*> keys[] = {
+        {SDL_SCANCODE_LCTRL, "LCtrl"},         {SDL_SCANCODE_LSHIFT, "LShift"}, {SDL_SCANCODE_A, "A"},
+        {SDL_SCANCODE_E, "E"},                 {SDL_SCANCODE_H, "H"},           {SDL_SCANCODE_1, "1"},
+        {SDL_SCANCODE_SPACE, "Space"},         {SDL_SCANCODE_BACKSPACE, "BackSpace"},
+        {SDL_SCANCODE_RETURN, "Return"}};
     for (const auto& [scancode, name] : keys)
         if (io.KeysDown[scancode])
             parts.emplace_back(name);
@@ -107,10 +118,35 @@ TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOr
         {"text typed after a key press waits for the next frame",
          {uiKey(SDL_SCANCODE_RETURN, true), uiText("x"), uiKey(SDL_SCANCODE_RETURN, false)},
          {"Return", "'x'", ""}},
-        {"letters typed as a keyboard types them",
+        {"letters typed as a keyboard types them: each letter's text comes with its key",
          {uiKey(SDL_SCANCODE_H, true), uiText("h"), uiKey(SDL_SCANCODE_H, false), uiKey(SDL_SCANCODE_A, true),
           uiText("a"), uiKey(SDL_SCANCODE_A, false)},
-         {"H", "A 'h'", "'a'", ""}},
+         {"H 'h'", "A 'a'", ""}},
+        {"a shifted letter, then the next key: Shift's release does not wait after the text",
+         {uiKey(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT), uiKey(SDL_SCANCODE_H, true, KMOD_LSHIFT), uiText("H"),
+          uiKey(SDL_SCANCODE_H, false, KMOD_LSHIFT), uiKey(SDL_SCANCODE_LSHIFT, false), uiKey(SDL_SCANCODE_1, true),
+          uiText("1"), uiKey(SDL_SCANCODE_1, false)},
+         {"Shift LShift H 'H'", "1 '1'", ""}},
+        {"two letters typed with Shift held",
+         {uiKey(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT), uiKey(SDL_SCANCODE_H, true, KMOD_LSHIFT), uiText("H"),
+          uiKey(SDL_SCANCODE_H, false, KMOD_LSHIFT), uiKey(SDL_SCANCODE_E, true, KMOD_LSHIFT), uiText("E"),
+          uiKey(SDL_SCANCODE_E, false, KMOD_LSHIFT), uiKey(SDL_SCANCODE_LSHIFT, false)},
+         {"Shift LShift H 'H'", "Shift LShift E 'E'", ""}},
+        {"Shift let go before the letter",
+         {uiKey(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT), uiKey(SDL_SCANCODE_H, true, KMOD_LSHIFT), uiText("H"),
+          uiKey(SDL_SCANCODE_LSHIFT, false), uiKey(SDL_SCANCODE_H, false)},
+         {"Shift LShift H 'H'", ""}},
+        {"a blank comes with its Space key",
+         {uiKey(SDL_SCANCODE_SPACE, true), uiText(" "), uiKey(SDL_SCANCODE_SPACE, false)},
+         {"Space ' '", ""}},
+        {"text typed after an A pressed with Ctrl waits: that A is a shortcut of the text field",
+         {uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL), uiText("x"),
+          uiKey(SDL_SCANCODE_A, false, KMOD_LCTRL), uiKey(SDL_SCANCODE_LCTRL, false)},
+         {"Ctrl LCtrl A", "Ctrl LCtrl 'x'", ""}},
+        {"text typed after a BackSpace pressed with Shift waits",
+         {uiKey(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT), uiKey(SDL_SCANCODE_BACKSPACE, true, KMOD_LSHIFT),
+          uiText("x"), uiKey(SDL_SCANCODE_BACKSPACE, false, KMOD_LSHIFT), uiKey(SDL_SCANCODE_LSHIFT, false)},
+         {"Shift LShift BackSpace", "'x'", ""}},
         {"a Ctrl+A tap, Ctrl let go last",
          {uiKey(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL), uiKey(SDL_SCANCODE_A, true, KMOD_LCTRL),
           uiKey(SDL_SCANCODE_A, false, KMOD_LCTRL), uiKey(SDL_SCANCODE_LCTRL, false)},
@@ -129,7 +165,8 @@ TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOr
         {"a held key's repeats cost no frame",
          {uiKey(SDL_SCANCODE_A, true), uiText("a"), uiKey(SDL_SCANCODE_A, true, KMOD_NONE, 1), uiText("a"),
           uiKey(SDL_SCANCODE_A, true, KMOD_NONE, 1), uiText("a"), uiKey(SDL_SCANCODE_A, false)},
-         {"A", "'aaa'", ""}},
+         {"A 'aaa'", ""}},
+
         {"a quick click of every button",
          {uiButton(SDL_BUTTON_LEFT, true), uiButton(SDL_BUTTON_MIDDLE, true), uiButton(SDL_BUTTON_RIGHT, true),
           uiButton(SDL_BUTTON_X1, true), uiButton(SDL_BUTTON_X2, true), uiButton(SDL_BUTTON_LEFT, false),
@@ -162,6 +199,7 @@ TEST(DebugUiInputTest, EveryKeyButtonAndTextBetweenTwoFramesReachesTheFramesInOr
     for (const Case& c : cases)
     {
         ImGuiIO io;
+        mappedLikeTheBackEnd(io);
         bkf::priv::DebugUiInput input;
         for (const SDL_Event& sdl : c.events)
             EXPECT_TRUE(input.take(sdl)) << c.label;

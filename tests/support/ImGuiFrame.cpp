@@ -22,6 +22,51 @@ ImGuiID hashPart(const ImGuiFrame::IdPart& part, ImGuiID seed)
     return ImHashData(&pointer, sizeof(pointer), seed);
 }
 
+/// Appends the glyphs a draw list holds as text (see `ImGuiFrame::text`).
+void appendDrawnText(const ImDrawList& list, std::string& text)
+{
+    // Each visible glyph is a quad of four vertices whose first and third texture coordinates are the
+    // glyph's corners in the font atlas; the debug UI cuts the bottom off one that reaches below its clip
+    // rectangle (a descender in a small button), and the glyph still reads.
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    std::map<std::pair<float, float>, const ImFontGlyph*> glyphs;
+    for (const ImFontGlyph& glyph : font->Glyphs)
+        if (glyph.Visible)
+            glyphs.emplace(std::make_pair(glyph.U0, glyph.V0), &glyph);
+    const float gap = font->FontSize * 0.25f;
+    const ImVector<ImDrawVert>& vertices = list.VtxBuffer;
+    bool first = true;
+    float lineY = 0.0f;
+    float lastX = 0.0f;
+    for (int i = 0; i + 3 < vertices.Size; ++i)
+    {
+        const ImDrawVert& a = vertices[i];
+        const auto found = glyphs.find(std::make_pair(a.uv.x, a.uv.y));
+        if (found == glyphs.end())
+            continue;
+        const ImFontGlyph& glyph = *found->second;
+        const ImDrawVert& c = vertices[i + 2];
+        if (c.uv.x != glyph.U1 || c.uv.y <= glyph.V0 || c.uv.y > glyph.V1 || vertices[i + 1].pos.y != a.pos.y)
+            continue;
+        // where the pen stood for this glyph, and where the last glyph left it
+        const float pen = a.pos.x - glyph.X0;
+        if (!first && (std::fabs(a.pos.y - glyph.Y0 - lineY) > 0.5f || pen < lastX - 0.5f))
+            text += '\n';
+        else if (!first && pen - lastX > gap)
+            text += ' ';
+        first = false;
+        lineY = a.pos.y - glyph.Y0;
+        lastX = pen + glyph.AdvanceX;
+        // the glyph's code point, written as UTF-8
+        const unsigned int code = glyph.Codepoint;
+        char utf8[5] = {};
+        ImTextCharToUtf8(utf8, code);
+        text += utf8;
+        i += 3;
+    }
+    text += '\n';
+}
+
 } // namespace
 
 ImGuiFrame::ImGuiFrame()
@@ -78,51 +123,19 @@ void ImGuiFrame::end()
 
 void ImGuiFrame::readText()
 {
-    // Each visible glyph is a quad of four vertices whose first and third texture coordinates are the
-    // glyph's corners in the font atlas.
-    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
-    std::map<std::pair<float, float>, const ImFontGlyph*> glyphs;
-    for (const ImFontGlyph& glyph : font->Glyphs)
-        if (glyph.Visible)
-            glyphs.emplace(std::make_pair(glyph.U0, glyph.V0), &glyph);
     const ImDrawData* data = ImGui::GetDrawData();
     if (data == nullptr)
         return;
-    const float gap = font->FontSize * 0.25f;
     for (int l = 0; l < data->CmdListsCount; ++l)
-    {
-        const ImVector<ImDrawVert>& vertices = data->CmdLists[l]->VtxBuffer;
-        bool first = true;
-        float lineY = 0.0f;
-        float lastX = 0.0f;
-        for (int i = 0; i + 3 < vertices.Size; ++i)
-        {
-            const ImDrawVert& a = vertices[i];
-            const auto found = glyphs.find(std::make_pair(a.uv.x, a.uv.y));
-            if (found == glyphs.end())
-                continue;
-            const ImFontGlyph& glyph = *found->second;
-            const ImDrawVert& c = vertices[i + 2];
-            if (c.uv.x != glyph.U1 || c.uv.y != glyph.V1 || vertices[i + 1].pos.y != a.pos.y)
-                continue;
-            // where the pen stood for this glyph, and where the last glyph left it
-            const float pen = a.pos.x - glyph.X0;
-            if (!first && (std::fabs(a.pos.y - glyph.Y0 - lineY) > 0.5f || pen < lastX - 0.5f))
-                m_text += '\n';
-            else if (!first && pen - lastX > gap)
-                m_text += ' ';
-            first = false;
-            lineY = a.pos.y - glyph.Y0;
-            lastX = pen + glyph.AdvanceX;
-            // the glyph's code point, written as UTF-8
-            const unsigned int code = glyph.Codepoint;
-            char utf8[5] = {};
-            ImTextCharToUtf8(utf8, code);
-            m_text += utf8;
-            i += 3;
-        }
-        m_text += '\n';
-    }
+        appendDrawnText(*data->CmdLists[l], m_text);
+}
+
+std::string ImGuiFrame::windowText(const std::string& name) const
+{
+    std::string text;
+    if (const ImGuiWindow* pWindow = window(name); pWindow != nullptr && pWindow->Active)
+        appendDrawnText(*pWindow->DrawList, text);
+    return text;
 }
 
 void ImGuiFrame::frame(const std::function<void()>& body)

@@ -82,6 +82,10 @@ public:
     /// (so runs of blanks read as one, and blanks at the start of a row are not seen). Windows are
     /// clipped by the display: make it larger to read long windows. Empty while capturing is off.
     [[nodiscard]] const std::string& text() const { return m_text; }
+    /// The texts one window drew in the last frame (not those of its child windows), read as `text` reads
+    /// them. A text that runs past the window's edge, or its table column's, is cut there: the debug UI
+    /// leaves out the glyphs that start beyond it.
+    [[nodiscard]] std::string windowText(const std::string& name) const;
     /// Reads the texts of each frame back (on by default).
     void captureText(bool capture) { m_capture = capture; }
     /// Whether `begin` makes the windows fill the display (on by default).

@@ -2,6 +2,8 @@
 
 #include <bkf/Mouse.h>
 
+#include <utility>
+
 namespace brelk::testing {
 
 namespace {
@@ -120,14 +122,40 @@ void PushedInput::tap(SDL_Keycode code, std::uint16_t modifiers)
 void PushedInput::type(const char* text)
 {
     for (const char* p = text; *p != '\0'; ++p)
+        stroke(*p);
+}
+
+void PushedInput::stroke(char typed)
+{
+    // the shifted signs of the US layout and the keys that type them
+    static const std::pair<char, char> shiftedSigns[] = {{'"', '\''}, {':', ';'}, {'<', ','}, {'>', '.'}, {'(', '9'},
+                                                         {')', '0'},   {'_', '-'}, {'+', '='}, {'?', '/'}, {'!', '1'}};
+    char key = typed;
+    bool shifted = false;
+    if (typed >= 'A' && typed <= 'Z')
     {
-        key(*p, true);
-        SDL_Event typed{};
-        typed.type = SDL_TEXTINPUT;
-        typed.text.text[0] = *p;
-        SDL_PushEvent(&typed);
-        key(*p, false);
+        key = static_cast<char>(typed - 'A' + 'a');
+        shifted = true;
     }
+    for (const auto& [sign, base] : shiftedSigns)
+    {
+        if (sign == typed)
+        {
+            key = base;
+            shifted = true;
+        }
+    }
+    const std::uint16_t modifiers = shifted ? KMOD_LSHIFT : KMOD_NONE;
+    if (shifted)
+        PushedInput::key(SDLK_LSHIFT, true, modifiers);
+    PushedInput::key(key, true, modifiers);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = typed;
+    SDL_PushEvent(&text);
+    PushedInput::key(key, false, modifiers);
+    if (shifted)
+        PushedInput::key(SDLK_LSHIFT, false);
 }
 
 void PushedInput::loseFocus()

@@ -10,6 +10,7 @@
 //     PushedInput::key(SDLK_LCTRL, true, KMOD_LCTRL);
 //     PushedInput::tap(SDLK_o, KMOD_LCTRL);
 //     PushedInput::type("help");          // each letter's key press, its text and its release
+//     PushedInput::type("Help");          // Shift pressed around the H
 
 #include <SDL.h>
 
@@ -39,9 +40,12 @@ public:
     static void key(SDL_Keycode code, bool down, std::uint16_t modifiers = KMOD_NONE);
     /// A key press and its release, both before the next update.
     static void tap(SDL_Keycode code, std::uint16_t modifiers = KMOD_NONE);
-    /// Types lower-case letters and digits as a keyboard does: for each, its key press, the text it
-    /// types and its release, all before the next update.
+    /// Types text as a keyboard with the US layout does: for each character its key press, the text it
+    /// types and its release, all before the next update. A capital or a shifted sign (" : < > ( ) _ + ? !)
+    /// is typed with Shift pressed before its key and let go after it.
     static void type(const char* text);
+    /// Types one character so (see `type`).
+    static void stroke(char typed);
     /// The window loses the keyboard's focus, as when another window opens over it.
     static void loseFocus();
 };

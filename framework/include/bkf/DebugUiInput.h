@@ -14,11 +14,14 @@ namespace bkf::priv {
 /// two frames would never be seen down. Here the events wait in order until a frame can show them:
 /// - a key or button changes at most once a frame: one pressed since the last frame is down for the coming
 ///   frame and its release comes in the one after;
-/// - the text field takes a frame's characters before its keys, so characters typed after a key press or a
-///   button change wait for the next frame; a button change waits after characters, and keys and buttons
-///   do not change in the same frame;
+/// - the text field takes a frame's characters before its keys, so characters typed after a key press it
+///   acts on (Return, BackSpace, the arrows, Ctrl+A...) or after a button change wait for the next frame;
+///   those typed after a key that only types (a letter, a digit, Space, Shift) come in its frame. A button
+///   change waits after characters, and keys and buttons do not change in the same frame;
 /// - the modifiers are those each key event carries (not SDL's state when the frame comes); a change of them
-///   waits after characters or a key press, which the frame would otherwise see with the new modifiers;
+///   waits after a key press, which the frame would otherwise see with the new modifiers, and a change of
+///   Ctrl or Alt waits after characters, which the text field reads with them (Shift does not wait: the
+///   characters are typed already);
 /// - a frame that takes a button change sees the pointer where that change was made, not where the pointer
 ///   is when the frame comes; a change made elsewhere waits for a frame of its own;
 /// - the loss of the window's focus releases every key in its turn: keys pressed before it are still seen

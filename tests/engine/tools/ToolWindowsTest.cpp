@@ -25,6 +25,7 @@
 #include <bkf/Walkbox.h>
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 #include <squirrel.h>
 
 #include <functional>
@@ -67,6 +68,44 @@ protected:
     ImGuiFrame ui;
     bk::DebugTools tools{game.engine()};
 };
+
+TEST_F(ToolWindowsTest, EveryWindowOpensLargeEnoughForWhatItHoldsAndItsTitle)
+{
+    // where the tools open the windows, at the size they give them
+    ui.fillDisplay(false);
+    game.openEverything(ui, tools);
+    // the trees opened last: the windows holding them grow
+    frame(5);
+    const std::vector<std::string> windows = ui.drawnWindows();
+    EXPECT_EQ(windows.size(), 15u);
+    for (const std::string& name : windows)
+    {
+        const ImGuiWindow& window = *ui.window(name);
+        // what the window held in the last frame, as the debug UI measures it
+        const ImVec2 held = window.ContentSizeIdeal;
+        EXPECT_LE(held.x, window.InnerRect.GetWidth() - window.WindowPadding.x * 2.0f + 0.5f) << name;
+        EXPECT_LE(held.y, window.InnerRect.GetHeight() - window.WindowPadding.y * 2.0f + 0.5f) << name;
+        EXPECT_TRUE(contains(ui.windowText(name), name)) << "the title of " << name << " in:\n" << ui.windowText(name);
+    }
+}
+
+TEST_F(ToolWindowsTest, AWindowTheUserMadeSmallerStaysSoUntilWhatItHoldsGrows)
+{
+    ui.fillDisplay(false);
+    tools.getThreadTools().open() = true;
+    frame(10);
+    const ImVec2 opened = ui.window("Threads")->Size;
+    ui.setWindowSize("Threads", ImVec2(200.0f, 60.0f));
+    frame(10);
+    EXPECT_EQ(ui.window("Threads")->Size.x, 200.0f);
+    EXPECT_EQ(ui.window("Threads")->Size.y, 60.0f);
+
+    game.host().addThread("::suspend();");
+    frame(10);
+    EXPECT_GE(ui.window("Threads")->Size.x, opened.x);
+    EXPECT_GT(ui.window("Threads")->Size.y, opened.y);
+    EXPECT_TRUE(contains(ui.windowText("Threads"), "suspended")) << ui.windowText("Threads");
+}
 
 TEST_F(ToolWindowsTest, TheRoomComboChoosesTheRoomAndLeavesTheHeaderOpen)
 {

@@ -1,8 +1,8 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
 // drive it: quick clicks on a menu and in the room, clicks that act where they were made though the
 // mouse moves on before their update, key chords let go in any order, the window's resize and close
-// while the debug console takes the keys, quick key taps in the console's input field, and clicks on the
-// debug tools.
+// while the debug console takes the keys, quick key taps in the console's input field, a line typed there
+// with Shift as fast as a player types, and clicks on the debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -427,6 +427,55 @@ TEST_F(ProgramInput, KeysTappedBetweenTwoFramesReachTheConsolesInputField)
         EXPECT_EQ(echoes, std::vector<std::string>{"> help\n"}) << cases[i].label;
         EXPECT_NE(std::find(logged[i].begin(), logged[i].end(), "Commands:"), logged[i].end()) << cases[i].label;
     }
+}
+
+TEST_F(ProgramInput, ALineTypedWithShiftAtTenKeysASecondKeepsUpAtTwentyFramesASecond)
+{
+    // Each frame stands for 50 ms and a key comes every 100 ms: its events are pushed after every second
+    // frame, all at once (Shift's press, the key's press, its text, its release, Shift's release).
+    const std::string line = "::SHOUT <- \"TYPED WITH SHIFT\"";
+    const auto frames = [&] { return host.application()->getRenderedFrameCount(); };
+    int start = 0;
+    std::size_t typed = 0;
+    int returnPushed = 0;
+    int submitted = 0;
+    std::size_t before = 0;
+    std::string shout;
+    focusConsoleInput()
+        .then([] { return true; },
+              [&] {
+                  start = frames();
+                  before = consoleLines().size();
+              })
+        .then([&] {
+            if (frames() - start < 2 * static_cast<int>(typed))
+                return false;
+            if (typed == line.size())
+            {
+                PushedInput::tap(SDLK_RETURN);
+                returnPushed = frames();
+                return true;
+            }
+            PushedInput::stroke(line[typed++]);
+            return false;
+        })
+        .then([&] {
+            const std::vector<std::string>& lines = consoleLines();
+            const bool echoed = std::find(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                                          "> " + line + "\n") != lines.end();
+            if (echoed)
+                submitted = frames();
+            // far behind: the check below tells by how much
+            return echoed || frames() - returnPushed > 100;
+        })
+        .then([] { return true; }, [&] { shout = host.eval("::SHOUT"); });
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    ASSERT_NE(submitted, 0) << "the line never came";
+    EXPECT_LE(submitted - returnPushed, 2) << "frames between the Return and the line's run";
+    EXPECT_EQ(shout, "TYPED WITH SHIFT");
 }
 
 TEST_F(ProgramInput, AClickTheDebugToolsTakeNeverWalksThePlayer)
