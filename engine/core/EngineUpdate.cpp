@@ -290,6 +290,8 @@ void Engine::Impl::updateCutscene(const bkf::TimeSpan& elapsed)
                 pCutscene = pReplaced;
         }
     }
+    if (pCutscene == nullptr && !cutsceneRuns())
+        onCutscenesEnded();
 }
 
 void Engine::Impl::updateFunctions(const bkf::TimeSpan& elapsed)
@@ -465,8 +467,9 @@ void Engine::Impl::onOptionsClosed()
 
 void Engine::Impl::updateSaveEnabled()
 {
-    // a save of the title screen would leave whoever loads it with no game
-    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen);
+    // a save of the title screen would leave whoever loads it with no game, and one made during a
+    // cutscene with no input: the cutscene's input state is not in a savegame
+    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen && !cutsceneRuns());
 }
 
 void Engine::Impl::onNewGame()
