@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace bk {
 
@@ -46,8 +48,9 @@ bool isVoid(const Room& room)
 
 void Engine::run()
 {
-    std::ifstream file("brelk.nut");
-    if (file.is_open())
+    // a folder of that name opens too, and would fail to run in place of the game's boot scripts
+    std::error_code error;
+    if (std::filesystem::is_regular_file("brelk.nut", error) && std::ifstream("brelk.nut").is_open())
     {
         logInfo("execute brelk.nut");
         m_pImpl->state = EngineState::Game;
