@@ -75,7 +75,7 @@ int counter(EngineTestHost& host, const char* name)
     return std::stoi(host.eval(name));
 }
 
-bk::OptionsDialog::Impl& programOptions(EngineTestHost& host)
+bk::OptionsDialog::Impl& optionsOfTheProgram(EngineTestHost& host)
 {
     return host.engine().getImpl().optionsDialog.getImpl();
 }
@@ -85,12 +85,12 @@ bk::OptionsDialog::Impl& programOptions(EngineTestHost& host)
 void chooseSlotInOptions(ProgramScript& script, EngineTestHost& host, float buttonY, glm::ivec2 slot)
 {
     script
-        .then([&host] { return !programOptions(host).buttons.empty(); },
+        .then([&host] { return !optionsOfTheProgram(host).buttons.empty(); },
               [buttonY] {
                   PushedInput::moveTo(640, static_cast<int>(buttonY) + 4);
                   PushedInput::click();
               })
-        .then([&host] { return programOptions(host).saveLoadShown; }, [slot] { PushedInput::moveTo(slot.x, slot.y); })
+        .then([&host] { return optionsOfTheProgram(host).saveLoadShown; }, [slot] { PushedInput::moveTo(slot.x, slot.y); })
         .wait(3)
         .then([] { return true; }, [] { PushedInput::click(); })
         .then([&host] { return host.engine().getState() == bk::EngineState::Game; });
@@ -202,7 +202,7 @@ TEST(ProgramSavegame, DuringACutsceneNothingIsSavedAndTheAutomaticSaveMadeAtItsE
         writeMenuAssets(host.folder());
         const std::filesystem::path autoSlot = host.folder() / "Savegame1.save";
         const auto saveGameOffered = [&host] {
-            return programOptions(host).buttons.at(0).getState() != bk::Control::Disabled;
+            return optionsOfTheProgram(host).buttons.at(0).getState() != bk::Control::Disabled;
         };
         ProgramScript script;
         script
@@ -221,7 +221,7 @@ TEST(ProgramSavegame, DuringACutsceneNothingIsSavedAndTheAutomaticSaveMadeAtItsE
             .then([&host] { return host.engine().inCutscene(); }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
             .then([&host] {
                       return host.engine().getState() == bk::EngineState::Options &&
-                             !programOptions(host).buttons.empty();
+                             !optionsOfTheProgram(host).buttons.empty();
                   },
                   [&] {
                       EXPECT_FALSE(saveGameOffered()) << "no saving while the cutscene runs";
@@ -231,7 +231,7 @@ TEST(ProgramSavegame, DuringACutsceneNothingIsSavedAndTheAutomaticSaveMadeAtItsE
             .wait(10)
             .then([] { return true; },
                   [&] {
-                      EXPECT_FALSE(programOptions(host).saveLoadShown) << "Save Game opens no save page";
+                      EXPECT_FALSE(optionsOfTheProgram(host).saveLoadShown) << "Save Game opens no save page";
                       EXPECT_FALSE(std::filesystem::exists(autoSlot)) << "the automatic save waits";
                       EXPECT_TRUE(host.run("::go <- true"));
                   })
