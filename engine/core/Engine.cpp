@@ -357,6 +357,7 @@ void Engine::cutscene(std::unique_ptr<Cutscene> cutscene)
         m_pImpl->replacedCutsceneIds.push_back(m_pImpl->pCutscene->getId());
     m_pImpl->pCutscene = cutscene.get();
     m_pImpl->threads.push_back(std::move(cutscene));
+    m_pImpl->updateSaveEnabled();
 }
 
 Cutscene* Engine::getCutscene() const

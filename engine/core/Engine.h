@@ -102,6 +102,10 @@ public:
     /// they were; the result then tells the player why ("The game was not saved: ..."), and is empty when
     /// the game was saved.
     std::string saveGame(int slot);
+    /// The automatic save into slot 1, when the auto-save flag is set. While a cutscene runs the save waits
+    /// for its end (a save then would keep the input the cutscene switched off, and load into a game that
+    /// takes no clicks), and is made once however often it was asked meanwhile.
+    void saveAutomatically();
     void loadGame(int slot);
     /// Appends the records of slots 1 to 9 (read through the services; no engine needed).
     static void getSlotSavegames(std::vector<SavegameSlot>& slots);

@@ -103,13 +103,19 @@ struct Engine::Impl
     /// Ends what the game in progress has going and a savegame does not hold: the dialog, the
     /// sentence, speech, the cutscene (with the thread waiting for it) and the room's threads.
     void stopGameInProgress();
+    /// Whether a cutscene is under way: the current one, or one that a cutscene started inside it put
+    /// aside. Saving waits meanwhile.
+    [[nodiscard]] bool cutsceneRuns() const;
+    /// The last cutscene has ended: saving is offered again (unless the scripts refuse it) and an
+    /// automatic save asked for meanwhile is made.
+    void onCutscenesEnded();
 
     // ----- start screen and options callbacks
 
     void onNewGame();
     void onSlotChosen(int slot);
     void onOptionsClosed();
-    /// The options offer saving when the scripts allow it and a game runs under them.
+    /// The options offer saving when the scripts allow it and a game runs under them, outside cutscenes.
     void updateSaveEnabled();
 
     // ----- rooms and the current actor (EngineRooms.cpp)
@@ -276,6 +282,8 @@ struct Engine::Impl
     bool run{false};
     bkf::TimeSpan noOverrideElapsed{2 * bkf::TimeSpan::TicksPerSecond};
     bool autoSave{true};
+    /// An automatic save was asked for while a cutscene ran.
+    bool autoSavePending{false};
     bool hudVisible{true};
     FadeEffectParameters fadeEffect;
     WalkboxesFlags walkboxesFlags{WalkboxesFlags::None};

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace bk {
@@ -126,6 +127,39 @@ void Engine::Impl::captureScreen(const std::string& file) const
         (void)writeFileAtomically(file, png); // a failure is logged
 }
 
+void Engine::saveAutomatically()
+{
+    Impl& impl = *m_pImpl;
+    if (!impl.autoSave)
+        return;
+    if (impl.cutsceneRuns())
+    {
+        if (!impl.autoSavePending)
+            logInfo("The automatic save waits for the cutscene to end");
+        impl.autoSavePending = true;
+        return;
+    }
+    impl.autoSavePending = false;
+    (void)saveGame(1); // a failed automatic save is in the log; the game goes on
+}
+
+bool Engine::Impl::cutsceneRuns() const
+{
+    return std::any_of(threads.begin(), threads.end(), [](const std::unique_ptr<ThreadBase>& thread) {
+        const auto* pCutsceneThread = dynamic_cast<const Cutscene*>(thread.get());
+        return pCutsceneThread != nullptr && !pCutsceneThread->isStopped();
+    });
+}
+
+void Engine::Impl::onCutscenesEnded()
+{
+    updateSaveEnabled();
+    // made after the cutscene gave its input state back; the auto-save flag may have been cleared since
+    if (!std::exchange(autoSavePending, false) || !autoSave)
+        return;
+    (void)engine.saveGame(1);
+}
+
 void Engine::loadGame(int slot)
 {
     (void)m_pImpl->loadSlot(slot);
@@ -175,6 +209,9 @@ void Engine::Impl::stopGameInProgress()
                   threads.end());
     pCutscene = nullptr;
     replacedCutsceneIds.clear();
+    // an automatic save asked for by the game being replaced is not the loaded game's
+    autoSavePending = false;
+    updateSaveEnabled();
 
     // as when the room is left: only global threads go on
     for (const auto& thread : threads)

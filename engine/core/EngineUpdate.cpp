@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace bk {
 
@@ -46,8 +48,9 @@ bool isVoid(const Room& room)
 
 void Engine::run()
 {
-    std::ifstream file("brelk.nut");
-    if (file.is_open())
+    // a folder of that name opens too, and would fail to run in place of the game's boot scripts
+    std::error_code error;
+    if (std::filesystem::is_regular_file("brelk.nut", error) && std::ifstream("brelk.nut").is_open())
     {
         logInfo("execute brelk.nut");
         m_pImpl->state = EngineState::Game;
@@ -290,6 +293,8 @@ void Engine::Impl::updateCutscene(const bkf::TimeSpan& elapsed)
                 pCutscene = pReplaced;
         }
     }
+    if (pCutscene == nullptr && !cutsceneRuns())
+        onCutscenesEnded();
 }
 
 void Engine::Impl::updateFunctions(const bkf::TimeSpan& elapsed)
@@ -465,8 +470,9 @@ void Engine::Impl::onOptionsClosed()
 
 void Engine::Impl::updateSaveEnabled()
 {
-    // a save of the title screen would leave whoever loads it with no game
-    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen);
+    // a save of the title screen would leave whoever loads it with no game, and one made during a
+    // cutscene with no input: the cutscene's input state is not in a savegame
+    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen && !cutsceneRuns());
 }
 
 void Engine::Impl::onNewGame()

@@ -346,6 +346,9 @@ void OptionsDialog::setSaveEnabled(bool enabled)
     Impl& impl = *m_pImpl;
     if (enabled != impl.saveEnabled && impl.page == Impl::Main)
         impl.page = Impl::None; // the main page is built again at the next update
+    // the save page goes with the saving it offers: a slot chosen there now would save what may not be saved
+    if (!enabled && impl.saveLoadShown && impl.saveLoadDialog.getSaveMode())
+        impl.saveLoadShown = false;
     impl.saveEnabled = enabled;
 }
 

@@ -24,7 +24,8 @@ public:
 
     /// Keeps the engine and asks for the main page; the art is read at the first update or draw.
     void setEngine(Engine* pEngine);
-    /// Whether the main page offers saving; a change rebuilds a main page already built.
+    /// Whether the main page offers saving; a change rebuilds a main page already built, and an open
+    /// save page closes when saving is no longer offered.
     void setSaveEnabled(bool enabled);
     [[nodiscard]] bool getSaveEnabled() const;
     /// Called by the main page's back and after a slot was saved or loaded.

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,13 @@ constexpr const wchar_t* UnreadableText = L"Unreadable savegame";
 /// The thumbnail decoded from the file; null (with a warning) when it cannot be read or is empty.
 std::unique_ptr<bkf::Texture> loadThumbnail(const std::filesystem::path& path)
 {
+    // a folder of that name would be read as a file of an absurd size
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+    {
+        logWarn("Savegame thumbnail {} is not a file", path.string());
+        return nullptr;
+    }
     try
     {
         auto texture = std::make_unique<bkf::Texture>(bkf::Texture::Type::Texture2D, bkf::Texture::Format::Rgba);

@@ -151,12 +151,8 @@ SQInteger SystemPack::exCommand(HSQUIRRELVM v)
         return 0;
     }
     case ExAutosave:
-    {
-        // a failed automatic save is in the log; the game goes on
-        if (engine().getAutoSave())
-            (void)engine().saveGame(1);
+        engine().saveAutomatically();
         return 0;
-    }
     case ExShowOptions:
         engine().showOptions(true);
         return 0;

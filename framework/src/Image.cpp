@@ -1,5 +1,7 @@
 #include <bkf/Image.h>
 
+#include "StreamBytes.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -111,9 +113,7 @@ bool Image::load(std::istream& stream)
     if (length < 0)
         throw std::length_error("cannot create std::vector larger than max_size()");
     stream.seekg(0, std::ios::beg);
-    std::vector<char> buffer(static_cast<std::size_t>(length));
-    stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    buffer.resize(static_cast<std::size_t>(stream.gcount()));
+    const std::vector<char> buffer = readStreamBytes(stream);
     return loadFromMemory(buffer.data(), buffer.size());
 }
 

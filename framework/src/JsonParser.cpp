@@ -1,5 +1,7 @@
 #include <bkf/Json.h>
 
+#include "StreamBytes.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -134,23 +136,11 @@ QZPackValue Json::parse(std::string_view text)
 
 QZPackValue Json::parse(std::istream& input)
 {
-    std::vector<char> bytes;
-    input.clear();
-    input.seekg(0, std::ios::end);
-    const std::streamoff length = input.tellg();
+    // from the start when the stream can seek, else from where it stands
     input.clear();
     input.seekg(0);
-    if (length > 0)
-    {
-        // Read what is there rather than trusting the length blindly.
-        bytes.resize(static_cast<std::size_t>(length));
-        input.read(bytes.data(), length);
-        bytes.resize(static_cast<std::size_t>(input.gcount()));
-    }
-    else if (length < 0)
-    {
-        bytes.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
-    }
+    input.clear();
+    std::vector<char> bytes = readStreamBytes(input);
     for (std::size_t i = 0; i < bytes.size(); ++i)
     {
         if (bytes[i] == '\0')

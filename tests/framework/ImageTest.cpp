@@ -147,6 +147,20 @@ TEST(Image, LoadFromUnopenedFileThrowsLengthError)
     }
 }
 
+TEST_F(ImageFiles, AFolderOpenedAsAFileIsNoPictureAndItsAbsurdLengthIsNeverAllocated)
+{
+    std::ifstream folder(m_dir, std::ios::binary);
+    ASSERT_TRUE(folder.is_open()) << "a folder opens as a file, and a seek to its end reports an absurd length";
+    bkf::Image image;
+    bool loaded = true;
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(loaded = image.load(folder));
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(image.getSize(), glm::uvec2(0, 0));
+    EXPECT_NE(reported.find("Failed to load image from memory"), std::string::npos) << reported;
+}
+
 TEST_F(ImageFiles, SavedPngIsFlippedAndDecodesAgain)
 {
     const auto png = encodePng(2, 2, 4, TwoByTwo.data());

@@ -124,6 +124,20 @@ TEST(Json, LoadReadsEveryByte)
     EXPECT_FALSE(reader.load(path));
 }
 
+TEST(Json, AFolderOpenedAsAFileParsesAsAnEmptyDocument)
+{
+    const auto path = tempFile("folder.json");
+    std::filesystem::create_directory(path);
+    {
+        std::ifstream folder(path, std::ios::binary);
+        ASSERT_TRUE(folder.is_open()) << "a folder opens as a file, and a seek to its end reports an absurd length";
+        QZPackValue value;
+        EXPECT_NO_THROW(value = Json::parse(folder));
+        EXPECT_TRUE(sameTree(hash(), value));
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(Json, DeepNestingReadsTheExcessAsNull)
 {
     const int depth = Json::MaxDepth + 50;

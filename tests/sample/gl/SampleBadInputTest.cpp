@@ -92,6 +92,12 @@ TEST(SampleBadInput, EveryDamagedFolderGivesAClearMessageAndLeavesItsFilesAlone)
              fs::create_directory(f / "Extra.qzpack");
          },
          0, {"Start game", "execute boot script"}, ""},
+        {"a folder named like the development boot script",
+         [](const fs::path& f) {
+             copySamplePacks(f);
+             fs::create_directory(f / "brelk.nut");
+         },
+         0, {"Start game", "execute boot script"}, ""},
         {"a key file of garbage",
          [](const fs::path& f) {
              copySamplePacks(f);
@@ -131,6 +137,13 @@ TEST(SampleBadInput, EveryDamagedFolderGivesAClearMessageAndLeavesItsFilesAlone)
          },
          0, {"Start game", "execute boot script", "Invalid savegame", "Savegame1.save", "Invalid savegame", "Savegame2.save"},
          "", &openTheLoadPage},
+        {"a savegame picture that is a folder",
+         [](const fs::path& f) {
+             copySamplePacks(f);
+             writeFile(f / "Savegame3.save", "short");
+             fs::create_directory(f / "Savegame3.png");
+         },
+         0, {"Start game", "execute boot script", "Savegame thumbnail", "Savegame3.png is not a file"}, "", &openTheLoadPage},
     };
 
     for (const Folder& folder : folders)

@@ -3,10 +3,11 @@
 // with the ferryman, the options' text page, the player's own save through the options' save page, using
 // an item (the cutscene), the ending, where a click does nothing and the options offer no saving, loading
 // the player's savegame from there and playing it to the ending again, and quitting through the options
-// (the game also keeps itself in the automatic slot on the quay). From the quay on the player clicks
-// quickly, pressing and releasing between two updates. A second run loads the player's savegame from the
-// start screen and finds the game as it was. Each picture goes to the build folder for a person to look
-// at, and its check says what it is for.
+// (the game also keeps itself in the automatic slot on the quay); during either cutscene the options offer
+// no saving. From the quay on the player clicks quickly, pressing and releasing between two updates. A
+// second run loads the player's savegame from the start screen and finds the game as it was. Each picture
+// goes to the build folder for a person to look at, and its check says what it is for.
+
 #include "SamplePlayer.h"
 
 #include "ScopedWorkingDirectory.h"
@@ -194,6 +195,39 @@ void checkSavePage(const bkf::Image& image)
         EXPECT_GE(text.min.y, frameBounds.min.y) << "a label inside the slot's frame, not on its edge";
         EXPECT_LE(text.max.y, frameBounds.max.y) << "a label inside the slot's frame, not on its edge";
     }
+}
+
+/// The options opened while the cutscene runs (it goes on under them): Save Game is disabled and opens
+/// nothing, since a savegame of a cutscene loads with no input; once the cutscene is over saving is offered
+/// as the game allows it then. Back to the game.
+void optionsDuringTheCutscene(Player& player, const std::string& cutscene, bool savingAfter)
+{
+    player.waitFor(cutscene, [] { return engine()->inCutscene(); })
+        .key(SDLK_o, KMOD_LCTRL)
+        .waitFor("the options over " + cutscene,
+                 [] { return engine()->getState() == bk::EngineState::Options && options().page == 1; })
+        .then("no saving during " + cutscene,
+              [] {
+                  EXPECT_TRUE(engine()->inCutscene()) << "the options came during the cutscene";
+                  EXPECT_EQ(options().buttons.at(0).getState(), bk::Control::Disabled);
+                  return true;
+              })
+        .clickAt("Save Game during " + cutscene, [] { return textPoint(options().buttons.at(0).getText()); })
+        .pause(10)
+        .then("no save page during " + cutscene,
+              [] {
+                  EXPECT_FALSE(options().saveLoadShown);
+                  return true;
+              })
+        .waitFor(cutscene + " over, under the options", [] { return !engine()->inCutscene(); })
+        .pause(5)
+        .then("saving after " + cutscene,
+              [savingAfter] {
+                  EXPECT_EQ(options().buttons.at(0).getState() != bk::Control::Disabled, savingAfter);
+                  return true;
+              })
+        .clickAt("Back", [] { return textPoint(options().buttons.back().getText()); })
+        .waitFor("the game after " + cutscene, [] { return engine()->getState() == bk::EngineState::Game; });
 }
 
 TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
@@ -455,13 +489,16 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         // the oil can used on the winch: the cutscene
         .clickVerb("Use", Use)
         .clickEntity("oilcan")
-        .clickEntity("winch")
-        .waitFor("the winch oiled", [] { return scriptValue("g.winchOiled") == "true" && quiet(); })
+        .clickEntity("winch");
+    optionsDuringTheCutscene(first, "the winch's cutscene", true);
+    first.waitFor("the winch oiled", [] { return scriptValue("g.winchOiled") == "true" && quiet(); })
         .waitFor("the verb panel back after the cutscene", [] { return engine()->getHud().getAlpha() >= 1.0f; })
         .screenshot("sample-10-winch", &checkGameScreen)
         // aboard the ferry: the ending, on the title picture with the thanks line
-        .clickEntity("gangway")
-        .waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && quiet(); })
+        .clickEntity("gangway");
+    // the game refuses saving at its end, which comes as the boarding cutscene ends
+    optionsDuringTheCutscene(first, "the boarding cutscene", false);
+    first.waitFor("the end of the game", [] { return scriptValue("g.finished") == "true" && quiet(); })
         // a click on the end screen, as a player tries one: nobody walks off, seen or unseen
         .then("where the player is at the end", [&positionAtTheEnd, &creaks, &creaksAtTheEnd] {
             positionAtTheEnd = actor("wren")->getPosition();

@@ -10,6 +10,7 @@
 #include <core/Engine.h>
 #include <core/EngineImpl.h>
 #include <core/EngineState.h>
+#include <menus/Control.h>
 #include <menus/OptionsDialogImpl.h>
 #include <menus/StartScreenDialogImpl.h>
 #include <world/Room.h>
@@ -42,9 +43,10 @@ function start(newGame) {
 }
 )nut";
 
-/// The options' main page buttons (screen y of their text's top) and the middle of slot 2.
+/// The options' main page buttons (screen y of their text's top) and the middle of slots 1 and 2.
 constexpr float SaveGameY = 142.0f;
 constexpr float LoadGameY = 196.0f;
+constexpr glm::ivec2 Slot1{324, 180};
 constexpr glm::ivec2 Slot2{640, 180};
 
 /// What a save in the kitchen and a load through the menus left running.
@@ -73,25 +75,33 @@ int counter(EngineTestHost& host, const char* name)
     return std::stoi(host.eval(name));
 }
 
-/// Ctrl+O, then a click on the options' main page button whose text hangs below that y, then one on slot 2
-/// of the page it opens; done once the game runs again.
-void chooseSlot2(ProgramScript& script, EngineTestHost& host, float buttonY)
+bk::OptionsDialog::Impl& optionsOfTheProgram(EngineTestHost& host)
 {
-    const auto options = [&host]() -> bk::OptionsDialog::Impl& {
-        return host.engine().getImpl().optionsDialog.getImpl();
-    };
-    script.then([] { return true; }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
-        .then([&host, options] {
-                  return host.engine().getState() == bk::EngineState::Options && !options().buttons.empty();
-              },
+    return host.engine().getImpl().optionsDialog.getImpl();
+}
+
+/// A click on the options' main page button whose text hangs below that y (the options shown), then one on
+/// the slot of the page it opens; done once the game runs again.
+void chooseSlotInOptions(ProgramScript& script, EngineTestHost& host, float buttonY, glm::ivec2 slot)
+{
+    script
+        .then([&host] { return !optionsOfTheProgram(host).buttons.empty(); },
               [buttonY] {
                   PushedInput::moveTo(640, static_cast<int>(buttonY) + 4);
                   PushedInput::click();
               })
-        .then([options] { return options().saveLoadShown; }, [] { PushedInput::moveTo(Slot2.x, Slot2.y); })
+        .then([&host] { return optionsOfTheProgram(host).saveLoadShown; }, [slot] { PushedInput::moveTo(slot.x, slot.y); })
         .wait(3)
         .then([] { return true; }, [] { PushedInput::click(); })
         .then([&host] { return host.engine().getState() == bk::EngineState::Game; });
+}
+
+/// Ctrl+O, then as `chooseSlotInOptions` with slot 2.
+void chooseSlot2(ProgramScript& script, EngineTestHost& host, float buttonY)
+{
+    script.then([] { return true; }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
+        .then([&host] { return host.engine().getState() == bk::EngineState::Options; });
+    chooseSlotInOptions(script, host, buttonY, Slot2);
 }
 
 /// A new game in the kitchen, saved into slot 2 through the options; then `goOn` runs and the game starts a
@@ -170,6 +180,79 @@ TEST(ProgramSavegame, ALoadKeepsTheThreadTheSavedRoomsEnterStartsAndStopsTheRepl
         EXPECT_GE(outcome.updates, 10);
         EXPECT_EQ(outcome.ticksMoved, outcome.updates) << "the enter's thread counts after the load, alone";
         EXPECT_EQ(outcome.strayMoved, 0) << "the thread the replaced game started is stopped";
+    }
+}
+
+TEST(ProgramSavegame, DuringACutsceneNothingIsSavedAndTheAutomaticSaveMadeAtItsEndLoadsIntoALiveGame)
+{
+    const struct
+    {
+        const char* what;
+        /// Run before the cutscene starts.
+        const char* before;
+        bool offeredAfter;
+    } cases[] = {
+        {"the game allows saving", "", true},
+        {"the game refuses saving", "exCommand(EX_ALLOW_SAVEGAMES, NO)", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EngineTestHost host{EntityScene::programOptions(BootScript)};
+        writeMenuAssets(host.folder());
+        const std::filesystem::path autoSlot = host.folder() / "Savegame1.save";
+        const auto saveGameOffered = [&host] {
+            return optionsOfTheProgram(host).buttons.at(0).getState() != bk::Control::Disabled;
+        };
+        ProgramScript script;
+        script
+            .then([&host] { return startScreenShown(host.engine()); },
+                  [&host] {
+                      host.engine().showOptions(false);
+                      host.run("start(true)");
+                  })
+            .then([&host] { return counter(host, "::ticks") > 5; },
+                  [&host, &c] {
+                      // the cutscene asks for the automatic save at once, then waits for the test
+                      EXPECT_TRUE(host.run(std::string(c.before) +
+                                           "\n::go <- false\nstartthread(function() { cutscene(function() {"
+                                           " exCommand(EX_AUTOSAVE); while (!::go) breakhere(1) }) })"));
+                  })
+            .then([&host] { return host.engine().inCutscene(); }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
+            .then([&host] {
+                      return host.engine().getState() == bk::EngineState::Options &&
+                             !optionsOfTheProgram(host).buttons.empty();
+                  },
+                  [&] {
+                      EXPECT_FALSE(saveGameOffered()) << "no saving while the cutscene runs";
+                      PushedInput::moveTo(640, static_cast<int>(SaveGameY) + 4);
+                      PushedInput::click();
+                  })
+            .wait(10)
+            .then([] { return true; },
+                  [&] {
+                      EXPECT_FALSE(optionsOfTheProgram(host).saveLoadShown) << "Save Game opens no save page";
+                      EXPECT_FALSE(std::filesystem::exists(autoSlot)) << "the automatic save waits";
+                      EXPECT_TRUE(host.run("::go <- true"));
+                  })
+            // the cutscene ends under the options
+            .then([&host] { return !host.engine().inCutscene(); })
+            .wait(5)
+            .then([] { return true; },
+                  [&] {
+                      EXPECT_EQ(saveGameOffered(), c.offeredAfter);
+                      EXPECT_TRUE(std::filesystem::exists(autoSlot)) << "the automatic save, made at the end";
+                      EXPECT_EQ(host.eval("isInputOn()"), "1") << "the cutscene gave the input back";
+                      // the game the player leaves has its input off: the loaded one must bring its own
+                      EXPECT_TRUE(host.run("inputOff()"));
+                  });
+        chooseSlotInOptions(script, host, LoadGameY, Slot1);
+        script.wait(5).then([] { return true; }, [&host] {
+            EXPECT_EQ(host.eval("isInputOn()"), "1") << "the loaded game takes clicks";
+        });
+        const int status = host.runProgram([&script] { return script(); }, 1500).status;
+        ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+        EXPECT_EQ(status, 0);
     }
 }
 

@@ -239,6 +239,38 @@ TEST_F(OptionsDialogGl, ASaveThatFailsSaysWhyInItsSlotAndTheSavePageStaysForAnot
     EXPECT_TRUE(std::filesystem::is_regular_file(host.folder() / "Savegame3.save"));
 }
 
+TEST_F(OptionsDialogGl, ACutsceneClosesTheSavePageAndSaveGameIsOfferedAgainOnlyAtItsEnd)
+{
+    // the game goes on under the options: a cutscene of one of its threads starts while a page is open
+    const auto startCutscene = [this] {
+        ASSERT_TRUE(host.run("startthread(function() { cutscene(function() { breakhere(10) }) })"));
+        host.step();
+        ASSERT_TRUE(engine.inCutscene());
+    };
+    clickButton(142.0f);
+    ASSERT_TRUE(impl().saveLoadShown);
+    startCutscene();
+    EXPECT_FALSE(impl().saveLoadShown) << "a slot chosen there now would save a game with its input off";
+    EXPECT_EQ(impl().buttons.at(0).getState(), bk::Control::Disabled);
+    clickButton(142.0f);
+    EXPECT_FALSE(impl().saveLoadShown);
+    host.step(15);
+    ASSERT_FALSE(engine.inCutscene());
+    EXPECT_NE(impl().buttons.at(0).getState(), bk::Control::Disabled);
+    clickButton(142.0f);
+    EXPECT_TRUE(impl().saveLoadShown);
+    EXPECT_TRUE(impl().saveLoadDialog.getSaveMode());
+
+    // loading is still offered: the load page stays open
+    click({640.0f, 660.0f}); // back
+    ASSERT_FALSE(impl().saveLoadShown);
+    clickButton(196.0f);
+    ASSERT_TRUE(impl().saveLoadShown);
+    startCutscene();
+    EXPECT_TRUE(impl().saveLoadShown);
+    EXPECT_FALSE(impl().saveLoadDialog.getSaveMode());
+}
+
 TEST_F(OptionsDialogGl, AHelpTopicOpensItsPagesAndBackClosesThem)
 {
     clickButton(466.0f);

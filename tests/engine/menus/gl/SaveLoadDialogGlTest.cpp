@@ -149,6 +149,11 @@ TEST_F(SaveLoadDialogGl, ThumbnailsThatCannotBeShownLeaveTheSlotChosenWithTheEmp
     for (int slot : {2, 3, 5, 6})
         savegame(slot);
     ASSERT_NO_THROW(open(false));
+    // a folder is no picture: said so, and never read as a file of the absurd size it reports
+    EXPECT_TRUE(host.logHas("warning", "Savegame thumbnail " + (host.folder() / "Savegame5.png").string() +
+                                           " is not a file"))
+        << host.logText();
+    EXPECT_EQ(host.logText().find("bad_alloc"), std::string::npos);
     const auto& slots = dialog.getImpl().slots;
     for (int slot : {2, 3, 5})
     {
