@@ -102,6 +102,26 @@ protected:
             Limit);
     }
 
+    /// Steps that start a new game from the start screen and, in the kitchen (shown from its left edge),
+    /// run the scripts and move the mouse to the window position.
+    Script& playInKitchen(std::vector<std::string> scripts, glm::ivec2 mouse)
+    {
+        return script
+            .then([&] { return startScreenShown(); },
+                  [&] {
+                      engine().showOptions(false);
+                      host.run("start(true)");
+                  })
+            .then([&] { return inKitchen(); },
+                  [this, scripts = std::move(scripts), mouse] {
+                      for (const std::string& code : scripts)
+                          ASSERT_TRUE(host.run(code)) << code;
+                      ASSERT_EQ(engine().getCamera().getRect().min, glm::vec2(0.0f, 0.0f));
+                      PushedInput::moveTo(mouse.x, mouse.y);
+                  })
+            .wait(3);
+    }
+
     /// The chords the engine holds.
     std::size_t heldChords() { return engine().getImpl().newKeyDowns.size(); }
 
@@ -182,20 +202,40 @@ TEST_F(ProgramInput, AClickOnAMenuEntryActsThereThoughTheMouseMovesOnBeforeItsUp
     EXPECT_EQ(count("start(true)"), 1);
 }
 
-/// The kitchen with Joe in the first actor slot, the ten verbs of the interface's sheets (ids 1 to 10)
-/// on the panel, the verbs shown, and the door and the lamp in Joe's pockets (inventory slots 0 and 1);
-/// the room's "clickedAt" logs the room position of each click, "onVerbClick" the verb it chose.
-const char* const ClickScene = R"nut(
+/// The kitchen with Joe in the first actor slot and the ten verbs (ids 1 to 10) on the panel, shown;
+/// verb k runs the function "verbk", which the door and the lamp log with their names ("verb2 lamp").
+/// The room's "clickedAt" logs the room position of each click, "onVerbClick" the verb it chose.
+const char* const VerbScene = R"nut(
 addSelectableActor(1, ::Joe)
 selectActor(::Joe)
 foreach (i, image in ["walkto", "open", "close", "give", "pickup", "lookat", "talkto", "push", "pull", "use"])
-    setVerb(1, i, { verb = i + 1, image = image, text = "", func = "", key = "" })
+    setVerb(1, i, { verb = i + 1, image = image, text = "", func = "verb" + (i + 1), key = "" })
 inputVerbs(true)
-pickupObject(::Kitchen.door, ::Joe)
-pickupObject(::Kitchen.lamp, ::Joe)
+foreach (thing in [::Kitchen.door, ::Kitchen.lamp])
+    for (local v = 1; v <= 10; v++)
+        thing["verb" + v] <- (function(v) { return function() { _log("verb" + v + " " + name) } })(v)
 ::Kitchen.clickedAt <- function(x, y) { _log("clickedAt " + x.tointeger() + "," + y.tointeger()); return false }
 ::onVerbClick <- function() { _log("onVerbClick " + activeVerb()) }
 )nut";
+
+/// The door and the lamp in Joe's pockets: inventory slots 0 and 1.
+const char* const PocketScene = R"nut(
+pickupObject(::Kitchen.door, ::Joe)
+pickupObject(::Kitchen.lamp, ::Joe)
+)nut";
+
+/// The hook calls that tell what the clicks did: "clickedAt", "onVerbClick", "onObjectClick" and the
+/// verbs' logs.
+std::vector<std::string> clickCalls(const std::vector<std::string>& calls, std::size_t from, std::size_t to)
+{
+    std::vector<std::string> clicks;
+    std::copy_if(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.begin() + static_cast<std::ptrdiff_t>(to),
+                 std::back_inserter(clicks), [](const std::string& call) {
+                     return call.rfind("clickedAt", 0) == 0 || call.rfind("onVerbClick", 0) == 0 ||
+                            call.rfind("onObjectClick", 0) == 0 || call.rfind("verb", 0) == 0;
+                 });
+    return clicks;
+}
 
 TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirUpdates)
 {
@@ -220,8 +260,11 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     const std::vector<Case> cases = {
         {"the room", {roomA}, {at(roomA)}},
         {"the room twice", {roomA, roomB}, {at(roomA), at(roomB)}},
-        {"an inventory slot", {slot0}, {at(slot0), "onObjectClick(door)"}},
-        {"two inventory slots", {slot0, slot1}, {at(slot0), "onObjectClick(door)", at(slot1), "onObjectClick(lamp)"}},
+        // with walk to chosen, a click on an inventory item looks at it (verb 2)
+        {"an inventory slot", {slot0}, {at(slot0), "onObjectClick(door)", "verb2 door"}},
+        {"two inventory slots",
+         {slot0, slot1},
+         {at(slot0), "onObjectClick(door)", "verb2 door", at(slot1), "onObjectClick(lamp)", "verb2 lamp"}},
         // a verb button is chosen on the press and on the click
         {"a verb button", {button5}, {"onVerbClick 6", at(button5), "onVerbClick 6"}},
         {"two verb buttons",
@@ -230,19 +273,7 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     };
     std::vector<std::size_t> starts;
     std::vector<std::size_t> ends;
-    script
-        .then([&] { return startScreenShown(); },
-              [&] {
-                  engine().showOptions(false);
-                  host.run("start(true)");
-              })
-        .then([&] { return inKitchen(); },
-              [&] {
-                  ASSERT_TRUE(host.run(ClickScene));
-                  ASSERT_EQ(engine().getCamera().getRect().min, glm::vec2(0.0f, 0.0f));
-                  PushedInput::moveTo(rest.x, rest.y);
-              })
-        .wait(3);
+    playInKitchen({VerbScene, PocketScene}, rest);
     for (const Case& c : cases)
     {
         script
@@ -266,16 +297,7 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     EXPECT_TRUE(run.boxes.empty());
     ASSERT_EQ(ends.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k)
-    {
-        std::vector<std::string> clicks;
-        std::copy_if(calls().begin() + static_cast<std::ptrdiff_t>(starts[k]),
-                     calls().begin() + static_cast<std::ptrdiff_t>(ends[k]), std::back_inserter(clicks),
-                     [](const std::string& call) {
-                         return call.rfind("clickedAt", 0) == 0 || call.rfind("onVerbClick", 0) == 0 ||
-                                call.rfind("onObjectClick", 0) == 0;
-                     });
-        EXPECT_EQ(clicks, cases[k].expected) << cases[k].what;
-    }
+        EXPECT_EQ(clickCalls(calls(), starts[k], ends[k]), cases[k].expected) << cases[k].what;
 }
 
 TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoChordHeld)
