@@ -1,8 +1,9 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
 // drive it: quick clicks on a menu and in the room, clicks that act where they were made though the
-// mouse moves on before their update, key chords let go in any order, the window's resize and close
-// while the debug console takes the keys, quick key taps in the console's input field, a line typed there
-// with Shift as fast as a player types, and clicks on the debug tools.
+// mouse moves on before their update, a left and a right click between two updates, key chords let go in
+// any order, the window's resize and close while the debug console takes the keys, quick key taps in the
+// console's input field, a line typed there with Shift as fast as a player types, and clicks on the
+// debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -298,6 +299,66 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     ASSERT_EQ(ends.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k)
         EXPECT_EQ(clickCalls(calls(), starts[k], ends[k]), cases[k].expected) << cases[k].what;
+}
+
+TEST_F(ProgramInput, ALeftAndARightClickOnTwoThingsInOneGapBothActEachOnItsThing)
+{
+    // the door and the lamp stand in the room above the panel
+    const glm::ivec2 door{300, 300};
+    const glm::ivec2 lamp{610, 305};
+    const glm::ivec2 floor{400, 540};
+    struct Click
+    {
+        glm::ivec2 at;
+        std::uint8_t button;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Click> clicks;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"left on the door, then right on the lamp",
+         {{door, SDL_BUTTON_LEFT}, {lamp, SDL_BUTTON_RIGHT}},
+         {"clickedAt 300,420", "onObjectClick(door)", "onObjectClick(lamp)"}},
+        {"right on the lamp, then left on the door",
+         {{lamp, SDL_BUTTON_RIGHT}, {door, SDL_BUTTON_LEFT}},
+         {"onObjectClick(lamp)", "clickedAt 300,420", "onObjectClick(door)"}},
+    };
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+    playInKitchen({VerbScene, "objectAt(::Kitchen.door, 300, 400); objectAt(::Kitchen.lamp, 600, 400)"}, floor);
+    for (const Case& c : cases)
+    {
+        script
+            .then([] { return true; },
+                  [&] {
+                      starts.push_back(calls().size());
+                      for (const Click& click : c.clicks)
+                      {
+                          PushedInput::moveTo(click.at.x, click.at.y);
+                          PushedInput::click(click.button);
+                      }
+                      PushedInput::moveTo(floor.x, floor.y);
+                  })
+            .wait(15)
+            .then([] { return true; }, [&] { ends.push_back(calls().size()); });
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    ASSERT_EQ(ends.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k)
+    {
+        std::vector<std::string> clicks;
+        for (const std::string& call : clickCalls(calls(), starts[k], ends[k]))
+            if (call.rfind("verb", 0) != 0)
+                clicks.push_back(call);
+        EXPECT_EQ(clicks, cases[k].expected) << cases[k].what;
+    }
 }
 
 TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoChordHeld)
