@@ -1,9 +1,9 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
 // drive it: quick clicks on a menu and in the room, clicks that act where they were made though the
-// mouse moves on before their update, a left and a right click between two updates, key chords let go in
-// any order, the window's resize and close while the debug console takes the keys, quick key taps in the
-// console's input field, a line typed there with Shift as fast as a player types, and clicks on the
-// debug tools.
+// mouse moves on before their update, a click on an inventory item the mouse just reached, a left and a
+// right click between two updates, key chords let go in any order, the window's resize and close while
+// the debug console takes the keys, quick key taps in the console's input field, a line typed there with
+// Shift as fast as a player types, and clicks on the debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -20,6 +20,7 @@
 #include <menus/StartScreenDialog.h>
 #include <menus/StartScreenDialogImpl.h>
 #include <tools/DebugTools.h>
+#include <world/Actor.h>
 #include <world/Room.h>
 
 #include <bkf/RenderTarget.h>
@@ -299,6 +300,64 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     ASSERT_EQ(ends.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k)
         EXPECT_EQ(clickCalls(calls(), starts[k], ends[k]), cases[k].expected) << cases[k].what;
+}
+
+TEST_F(ProgramInput, AMoveOntoAnInventoryItemAndAClickInOneGapLookAtTheItemAndWalkNobody)
+{
+    const glm::ivec2 rest{900, 450}; // the bare room
+    struct Case
+    {
+        const char* what;
+        glm::ivec2 at; // on the door in inventory slot 0
+        bool movesOn;  // the mouse goes on to the room after the click, in the same gap
+    };
+    const Case cases[] = {
+        {"the mouse stays on the item", {697, 573}, false},
+        {"the mouse moves on to the room", {697, 573}, true},
+        // the slot's top rim lies above the verb panel's top
+        {"on the item's top rim", {697, 556}, false},
+    };
+    glm::vec2 joeAt{};
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+    std::vector<bool> walked;
+    playInKitchen({VerbScene, PocketScene}, rest);
+    for (const Case& c : cases)
+    {
+        script.then([] { return true; }, [&] { PushedInput::moveTo(rest.x, rest.y); })
+            .wait(3)
+            .then([] { return true; },
+                  [&] {
+                      joeAt = engine().getCurrentActor()->getPosition();
+                      starts.push_back(calls().size());
+                      walked.push_back(false);
+                      PushedInput::moveTo(c.at.x, c.at.y);
+                      PushedInput::click();
+                      if (c.movesOn)
+                          PushedInput::moveTo(rest.x, rest.y);
+                  });
+        for (int reading = 0; reading < 20; ++reading)
+            script.then([&] {
+                walked.back() = walked.back() || joeWalking() || engine().getCurrentActor()->getPosition() != joeAt;
+                return true;
+            });
+        script.then([] { return true; }, [&] { ends.push_back(calls().size()); });
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    ASSERT_EQ(ends.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+    {
+        // with walk to chosen, a click on an inventory item looks at it (verb 2)
+        const std::string clickedAt = "clickedAt 697," + std::to_string(720 - cases[k].at.y);
+        EXPECT_EQ(clickCalls(calls(), starts[k], ends[k]),
+                  (std::vector<std::string>{clickedAt, "onObjectClick(door)", "verb2 door"}))
+            << cases[k].what;
+        EXPECT_FALSE(walked[k]) << cases[k].what;
+    }
 }
 
 TEST_F(ProgramInput, ALeftAndARightClickOnTwoThingsInOneGapBothActEachOnItsThing)
