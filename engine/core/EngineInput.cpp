@@ -472,7 +472,8 @@ void Engine::Impl::clickStep()
             onVerbClick(pVerb);
             return;
         }
-        if (pVerb != nullptr || hud.getHoveredEntity() != nullptr)
+        // held where a click would not walk: on a verb, an entity or the panel
+        if (pVerb != nullptr || hud.getHoveredEntity() != nullptr || hud.isMouseOver())
             return;
         walkCurrentActor();
         return;

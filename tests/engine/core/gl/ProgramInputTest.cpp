@@ -1,9 +1,10 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
 // drive it: quick clicks on a menu and in the room, clicks that act where they were made though the
-// mouse moves on before their update, a click on an inventory item the mouse just reached, a left and a
-// right click between two updates, key chords let go in any order, the window's resize and close while
-// the debug console takes the keys, quick key taps in the console's input field, a line typed there with
-// Shift as fast as a player types, and clicks on the debug tools.
+// mouse moves on before their update, a click on an inventory item the mouse just reached, a button held
+// on the panel and on the floor, a left and a right click between two updates, key chords let go in any
+// order, the window's resize and close while the debug console takes the keys, quick key taps in the
+// console's input field, a line typed there with Shift as fast as a player types, and clicks on the
+// debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
@@ -358,6 +359,51 @@ TEST_F(ProgramInput, AMoveOntoAnInventoryItemAndAClickInOneGapLookAtTheItemAndWa
             << cases[k].what;
         EXPECT_FALSE(walked[k]) << cases[k].what;
     }
+}
+
+TEST_F(ProgramInput, AButtonHeldOnThePanelWalksNobodyAndHeldOnTheFloorItWalks)
+{
+    struct Case
+    {
+        const char* what;
+        glm::ivec2 at; // window pixels
+        bool walks;
+    };
+    const Case cases[] = {
+        {"an empty inventory slot", {791, 573}, false}, // slot 2, right of the door and the lamp
+        {"the row between two verb buttons", {100, 616}, false},
+        {"the actor icons", {1250, 30}, false},
+        {"the floor above the panel", {400, 540}, true},
+    };
+    glm::vec2 joeAt{};
+    std::vector<bool> walked;
+    playInKitchen({VerbScene, PocketScene}, {900, 450});
+    for (const Case& c : cases)
+    {
+        script.then([] { return true; },
+                    [&] {
+                        // each case from a standing start
+                        ASSERT_TRUE(host.run("actorStopWalking(::Joe)"));
+                        joeAt = engine().getCurrentActor()->getPosition();
+                        walked.push_back(false);
+                        PushedInput::moveTo(c.at.x, c.at.y);
+                        PushedInput::button(true);
+                    });
+        // held for 40 updates, longer than it takes to start running
+        for (int reading = 0; reading < 40; ++reading)
+            script.then([&] {
+                walked.back() = walked.back() || joeWalking() || engine().getCurrentActor()->getPosition() != joeAt;
+                return true;
+            });
+        script.then([] { return true; }, [] { PushedInput::button(false); }).wait(3);
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(walked.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(walked[k], cases[k].walks) << cases[k].what;
 }
 
 TEST_F(ProgramInput, ALeftAndARightClickOnTwoThingsInOneGapBothActEachOnItsThing)
