@@ -1,13 +1,15 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
 // drive it: quick clicks on a menu and in the room, clicks that act where they were made though the
 // mouse moves on before their update, a click on an inventory item the mouse just reached, a button held
-// on the panel and on the floor, a left and a right click between two updates, key chords let go in any
-// order, the window's resize and close while the debug console takes the keys, quick key taps in the
-// console's input field, a line typed there with Shift as fast as a player types, and clicks on the
-// debug tools.
+// on the panel and on the floor, a left and a right click between two updates, the cursor drawn where
+// the mouse is while a click made elsewhere is taken, key chords let go in any order, the window's
+// resize and close while the debug console takes the keys, quick key taps in the console's input field,
+// a line typed there with Shift as fast as a player types, and clicks on the debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
+#include <GlTestContext.h>
+#include <InterfaceSheets.h>
 #include <MenuFixture.h>
 #include <ProgramScript.h>
 #include <PushedInput.h>
@@ -18,13 +20,16 @@
 #include <core/EngineImpl.h>
 #include <core/EngineState.h>
 #include <core/Hud.h>
+#include <core/InputSource.h>
 #include <menus/StartScreenDialog.h>
 #include <menus/StartScreenDialogImpl.h>
 #include <tools/DebugTools.h>
 #include <world/Actor.h>
 #include <world/Room.h>
 
+#include <bkf/Image.h>
 #include <bkf/RenderTarget.h>
+#include <bkf/RenderTexture.h>
 #include <bkf/View.h>
 
 #include <gtest/gtest.h>
@@ -464,6 +469,73 @@ TEST_F(ProgramInput, ALeftAndARightClickOnTwoThingsInOneGapBothActEachOnItsThing
                 clicks.push_back(call);
         EXPECT_EQ(clicks, cases[k].expected) << cases[k].what;
     }
+}
+
+TEST_F(ProgramInput, InAnUpdateThatTakesAClickTheCursorIsDrawnWhereTheMouseIsNotAtTheClick)
+{
+    const glm::ivec2 clicked{150, 300}; // the bare room, and beside the options' entries
+    const glm::ivec2 pointer{900, 250}; // where the mouse went before the click's updates ran
+    // the cursor's frame (68 x 68 around the pointer) shows at the pixel beside the pointer
+    const auto cursorAt = [](const bkf::Image& image, glm::ivec2 at) {
+        return nearPixel(glPixel(image, static_cast<unsigned>(at.x + 20), static_cast<unsigned>(at.y - 20)),
+                         InterfaceSheets::Cursor, 8);
+    };
+    struct Seen
+    {
+        int frames{0};            // drawn after an update that took an event made elsewhere
+        int atPointer{0};         // of those, with the cursor at the pointer
+        int atClick{0};           // with the cursor at the click
+        int sentenceAtPointer{0}; // with the sentence line placed above the pointer
+    };
+    Seen inRoom;
+    Seen onOptions;
+    const auto look = [&](Seen& seen) {
+        return [&] {
+            const bk::InputSource& input = engine().getInputSource();
+            if (input.getSnapshotPosition() == input.getMousePosition())
+                return true;
+            bkf::RenderTexture target({1280, 720});
+            target.clear(bkf::Colors::White);
+            engine().draw(target, false);
+            const bkf::Image image = target.captureFramebuffer(target.getHandle());
+            ++seen.frames;
+            seen.atPointer += cursorAt(image, pointer) ? 1 : 0;
+            seen.atClick += cursorAt(image, clicked) ? 1 : 0;
+            seen.sentenceAtPointer +=
+                engine().getImpl().getSentencePosition({0.0f, 0.0f}) == glm::vec2(pointer.x, pointer.y - 40) ? 1 : 0;
+            return true;
+        };
+    };
+    const auto clickAndMoveOn = [&] {
+        PushedInput::moveTo(clicked.x, clicked.y);
+        PushedInput::click();
+        PushedInput::moveTo(pointer.x, pointer.y);
+    };
+    bool optionsStayed = false;
+    playInKitchen({}, {100, 100}).then([] { return true; }, clickAndMoveOn);
+    for (int reading = 0; reading < 6; ++reading)
+        script.then(look(inRoom));
+    // the options over the room, and a click beside their entries
+    script.then([] { return true; }, [&] { engine().showOptions(true); })
+        .then([&] { return state() == bk::EngineState::Options; }, [] { PushedInput::moveTo(100, 100); })
+        .wait(3)
+        .then([] { return true; }, clickAndMoveOn);
+    for (int reading = 0; reading < 6; ++reading)
+        script.then(look(onOptions));
+    script.then([&] { return optionsStayed = state() == bk::EngineState::Options; });
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    const std::pair<const char*, const Seen&> places[] = {{"in the room", inRoom}, {"on the options", onOptions}};
+    for (const auto& [what, seen] : places)
+    {
+        EXPECT_GT(seen.frames, 0) << what << ": no update took the click";
+        EXPECT_EQ(seen.atPointer, seen.frames) << what;
+        EXPECT_EQ(seen.atClick, 0) << what;
+    }
+    EXPECT_EQ(inRoom.sentenceAtPointer, inRoom.frames);
+    EXPECT_TRUE(optionsStayed) << "the click beside the entries chose one";
 }
 
 TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoChordHeld)
