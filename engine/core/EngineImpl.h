@@ -234,8 +234,11 @@ struct Engine::Impl
     int objId1{0};
     Entity* pObj2{nullptr};
     /// The mouse of this update's button snapshot (where its click was made) in the current room's
-    /// screen-size view (y downward).
+    /// screen-size view (y downward): what the update hovers and acts on.
     glm::vec2 mousePos{0.0f, 0.0f};
+    /// Where the mouse is at this update, in the same view: where the cursor and the sentence line are
+    /// drawn, also when the update took a click made elsewhere.
+    glm::vec2 pointerPos{0.0f, 0.0f};
     /// The mouse in room coordinates (y upward).
     glm::vec2 mousePosInRoom{0.0f, 0.0f};
     std::unique_ptr<VerbExecute> pVerbExecute;

@@ -330,8 +330,9 @@ Entity* Engine::Impl::getHoveredEntity(const glm::vec2& roomPosition)
     }
     if (pCandidate != nullptr)
         return pCandidate;
+    // the inventory's slot under this update's mouse, where a click taken now was made
     if (pRoom != nullptr && pRoom->getFullscreen() != 1)
-        return hud.getInventory().getHoveredInventoryObject();
+        return hud.getInventory().getObjectUnderMouse();
     return nullptr;
 }
 
@@ -471,7 +472,8 @@ void Engine::Impl::clickStep()
             onVerbClick(pVerb);
             return;
         }
-        if (pVerb != nullptr || hud.getHoveredEntity() != nullptr)
+        // held where a click would not walk: on a verb, an entity or the panel
+        if (pVerb != nullptr || hud.getHoveredEntity() != nullptr || hud.isMouseOver())
             return;
         walkCurrentActor();
         return;

@@ -188,7 +188,7 @@ void Engine::Impl::drawCursor(bkf::RenderTarget& target) const
     const glm::vec2 scale(CursorSize / frameSize.x, CursorSize / frameSize.y);
     transform.setScale(scale);
     transform.setOrigin(glm::vec2(CursorSize / 2.0f) / scale);
-    transform.setPosition(toDefaultView(glm::ivec2(mousePos), getScreenSize()));
+    transform.setPosition(toDefaultView(glm::ivec2(pointerPos), getScreenSize()));
     sprite.draw(target, {});
     target.setView(previousView);
 }
@@ -232,7 +232,7 @@ glm::vec2 Engine::Impl::getSentencePosition(const glm::vec2& size) const
 {
     if (preferences.getUserPreference(PreferenceNames::HudSentence, false))
         return {640.0f - size.x / 2.0f, 510.0f};
-    const glm::vec2 v = toDefaultView(glm::ivec2(mousePos), getScreenSize());
+    const glm::vec2 v = toDefaultView(glm::ivec2(pointerPos), getScreenSize());
     glm::vec2 position;
     position.x = v.x - size.x / 2.0f;
     if (position.x < 20.0f)

@@ -213,6 +213,8 @@ void Engine::Impl::updateMousePosition()
     const bkf::View view(bkf::Rect<float>({0.0f, 0.0f}, glm::vec2(screenSize)));
     mousePos = bkf::RenderTarget::mapPixelToCoords(pInputSource->getSnapshotPosition(), view,
                                                    pInputSource->getTargetSize());
+    pointerPos = bkf::RenderTarget::mapPixelToCoords(pInputSource->getMousePosition(), view,
+                                                     pInputSource->getTargetSize());
     if (isVoid(*pRoom))
         return;
     const glm::vec2 screenPos = toDefaultView(glm::ivec2(mousePos), screenSize);

@@ -22,45 +22,47 @@ void InputSource::onButtonEvent(bkf::Mouse::Button button, bool pressed, const g
         return;
     const auto at = static_cast<std::size_t>(index);
     m_heldByEvents[at] = pressed;
-    QueuedEvents& queued = m_queued[at];
-    if (queued.count < QueuedEventCount)
-        queued.events[queued.count++] = {pressed, position, m_eventCount};
-    ++m_eventCount;
+    if (m_queuedCount < QueuedEventCount)
+        m_queued[m_queuedCount++] = {at, pressed, position};
 }
 
 void InputSource::takeButtonSnapshot()
 {
-    m_snapshotEvent.reset();
+    // The oldest queued event that changes its button is this update's, whichever the button; the
+    // events after it wait for the next updates, each change in an update of its own.
+    m_snapshotPosition.reset();
+    std::size_t taken = 0;
+    std::optional<std::size_t> changed;
+    while (taken < m_queuedCount && !changed)
+    {
+        const ButtonEvent& event = m_queued[taken++];
+        if (event.pressed == m_down[event.button])
+            continue;
+        m_down[event.button] = event.pressed;
+        m_snapshotPosition = event.position;
+        changed = event.button;
+    }
+    std::copy(m_queued.begin() + static_cast<std::ptrdiff_t>(taken),
+              m_queued.begin() + static_cast<std::ptrdiff_t>(m_queuedCount), m_queued.begin());
+    m_queuedCount -= taken;
+
+    // A button with no event waiting is as it is held now.
     for (std::size_t at = 0; at < ButtonCount; ++at)
     {
-        // The oldest queued event that changes the button is this update's; the rest wait for the next
-        // updates. With none, the button is as it is held now.
-        QueuedEvents& queued = m_queued[at];
-        std::size_t taken = 0;
-        bool changed = false;
-        while (taken < queued.count && !changed)
-            changed = queued.events[taken++].pressed != m_down[at];
-        if (changed)
-        {
-            // the snapshot's position is a release's, where a click acts, before a press's; then the
-            // earlier event's
-            const ButtonEvent& event = queued.events[taken - 1];
-            const auto precedes = [](const ButtonEvent& a, const ButtonEvent& b) {
-                return a.pressed != b.pressed ? !a.pressed : a.order < b.order;
-            };
-            if (!m_snapshotEvent || precedes(event, *m_snapshotEvent))
-                m_snapshotEvent = event;
-        }
-        std::copy(queued.events.begin() + static_cast<std::ptrdiff_t>(taken),
-                  queued.events.begin() + static_cast<std::ptrdiff_t>(queued.count), queued.events.begin());
-        queued.count -= taken;
-        m_down[at] = changed ? !m_down[at] : isMouseButtonPressed(static_cast<bkf::Mouse::Button>(at));
+        if (at != changed && !isQueued(at))
+            m_down[at] = isMouseButtonPressed(static_cast<bkf::Mouse::Button>(at));
     }
+}
+
+bool InputSource::isQueued(std::size_t button) const
+{
+    return std::any_of(m_queued.begin(), m_queued.begin() + static_cast<std::ptrdiff_t>(m_queuedCount),
+                       [button](const ButtonEvent& event) { return event.button == button; });
 }
 
 glm::ivec2 InputSource::getSnapshotPosition() const
 {
-    return m_snapshotEvent ? m_snapshotEvent->position : getMousePosition();
+    return m_snapshotPosition ? *m_snapshotPosition : getMousePosition();
 }
 
 bool InputSource::isButtonDown(bkf::Mouse::Button button) const

@@ -6,7 +6,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 
 namespace bk {
@@ -18,21 +18,23 @@ namespace bk {
 /// The buttons every reader sees come from one snapshot per update, fed by the button events that
 /// reached the program (the window keeps those the debug UI takes): a button is down in an update when
 /// it is held then or was pressed since the previous update. A press and its release that both arrive
-/// between two updates are therefore down for one update and up in the next: one click. A button
-/// changes at most once per update, so several clicks that arrive between two updates, or in the gaps
-/// of consecutive updates, are each down for one update and up in the next.
+/// between two updates are therefore down for one update and up in the next: one click. The events of
+/// all buttons are taken in the order they came, and at most one button changes per update: several
+/// clicks that arrive between two updates, or in the gaps of consecutive updates, of one button or of
+/// both, are each down for one update and up in the next, in their order.
 ///
 /// The snapshot carries the mouse position too: in an update that takes a press or a release it is
 /// where that event was made, so a click acts and hovers where it was made, not where the mouse went
 /// before its update ran; in any other update it is where the mouse is (a held button follows it).
+/// What is drawn at the pointer reads `getMousePosition`, where the mouse is.
 class InputSource
 {
 public:
     /// Left, middle and right.
     static constexpr std::size_t ButtonCount = 3;
-    /// Presses and releases of one button kept for the updates to come; more are dropped, and the
-    /// button then follows its held state.
-    static constexpr std::size_t QueuedEventCount = 8;
+    /// Presses and releases of all buttons kept for the updates to come; more are dropped, and a button
+    /// whose events were dropped follows its held state once its kept events are taken.
+    static constexpr std::size_t QueuedEventCount = 16;
 
     virtual ~InputSource() = default;
 
@@ -55,8 +57,7 @@ public:
     /// The button is down in this update's snapshot.
     [[nodiscard]] bool isButtonDown(bkf::Mouse::Button button) const;
     /// The mouse position of this update's snapshot, in the pixels of `getMousePosition`: where the
-    /// event it took was made (of several buttons' events, a release, where a click acts, before a
-    /// press, and then the earliest), else where the mouse is now.
+    /// event it took was made, else where the mouse is now.
     [[nodiscard]] glm::ivec2 getSnapshotPosition() const;
 
 protected:
@@ -64,26 +65,24 @@ protected:
     [[nodiscard]] bool isHeldByEvents(bkf::Mouse::Button button) const;
 
 private:
-    /// A press or release and where it was made; `order` counts the events of every button.
+    /// A press or release of a button (its index in the tables) and where it was made.
     struct ButtonEvent
     {
+        std::size_t button{0};
         bool pressed{false};
         glm::ivec2 position{0, 0};
-        std::uint64_t order{0};
-    };
-    /// The events of one button not yet shown to an update, oldest first.
-    struct QueuedEvents
-    {
-        std::array<ButtonEvent, QueuedEventCount> events{};
-        std::size_t count{0};
     };
 
+    /// A kept event of the button waits for the updates to come.
+    [[nodiscard]] bool isQueued(std::size_t button) const;
+
     std::array<bool, ButtonCount> m_heldByEvents{};
-    std::array<QueuedEvents, ButtonCount> m_queued{};
+    /// The events not yet shown to an update, oldest first.
+    std::array<ButtonEvent, QueuedEventCount> m_queued{};
+    std::size_t m_queuedCount{0};
     std::array<bool, ButtonCount> m_down{};
-    std::uint64_t m_eventCount{0};
-    /// The event whose position this update's snapshot carries, if it took one.
-    std::optional<ButtonEvent> m_snapshotEvent;
+    /// Where the event this update's snapshot took was made, if it took one.
+    std::optional<glm::ivec2> m_snapshotPosition;
 };
 
 } // namespace bk

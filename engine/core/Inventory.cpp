@@ -139,6 +139,22 @@ glm::vec2 Inventory::getPosition(const Object* pObject) const
     return {0.0f, 0.0f};
 }
 
+Object* Inventory::getObjectUnderMouse() const
+{
+    if (m_pActor == nullptr)
+        return nullptr;
+    const std::vector<Object*>& objects = m_pActor->getObjects();
+    const int count = static_cast<int>(objects.size());
+    const int offset = getOffset();
+    for (int k = 0; k < SlotCount; ++k)
+    {
+        if (contains(slotHitBox(m_slotRects[static_cast<std::size_t>(k)]), m_mousePos) &&
+            offset * SlotsPerRow + k < count)
+            return objects[static_cast<std::size_t>(offset * SlotsPerRow + k)];
+    }
+    return nullptr;
+}
+
 bool Inventory::update(const bkf::TimeSpan& elapsed)
 {
     m_pHoveredObject = nullptr;
@@ -146,18 +162,9 @@ bool Inventory::update(const bkf::TimeSpan& elapsed)
     if (m_pActor == nullptr)
         return false;
 
-    const std::vector<Object*>& objects = m_pActor->getObjects();
-    const int count = static_cast<int>(objects.size());
-    const int offset = m_pActor->getInventoryOffset();
-    for (int k = 0; k < SlotCount; ++k)
-    {
-        if (contains(slotHitBox(m_slotRects[static_cast<std::size_t>(k)]), m_mousePos) &&
-            offset * SlotsPerRow + k < count)
-        {
-            m_pHoveredObject = objects[static_cast<std::size_t>(offset * SlotsPerRow + k)];
-            return false;
-        }
-    }
+    m_pHoveredObject = getObjectUnderMouse();
+    if (m_pHoveredObject != nullptr)
+        return false;
 
     const bool down = leftButtonDown();
     if (!(m_mouseWasDown && !down))
@@ -167,12 +174,13 @@ bool Inventory::update(const bkf::TimeSpan& elapsed)
     }
     m_mouseWasDown = false;
 
-    if (offset != 0 && contains(m_arrowUpRect, m_mousePos))
+    const int offset = getOffset();
+    if (hasUpArrow() && contains(m_arrowUpRect, m_mousePos))
     {
         m_pActor->setInventoryOffset(offset - 1);
         return true;
     }
-    if (offset * SlotsPerRow + SlotCount < count && contains(m_arrowDownRect, m_mousePos))
+    if (hasDownArrow() && contains(m_arrowDownRect, m_mousePos))
     {
         m_pActor->setInventoryOffset(offset + 1);
         return true;

@@ -42,6 +42,8 @@ public:
 
     /// The inventory object under the mouse as of the last update, or null.
     [[nodiscard]] Object* getHoveredInventoryObject() const { return m_pHoveredObject; }
+    /// The object shown in the slot under the mouse position given last, or null.
+    [[nodiscard]] Object* getObjectUnderMouse() const;
 
     /// Finds the hovered object and scrolls on a click on an arrow; true when it scrolled.
     bool update(const bkf::TimeSpan& elapsed);

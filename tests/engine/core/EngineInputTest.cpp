@@ -9,6 +9,7 @@
 #include "core/EngineState.h"
 #include "core/EventHandler.h"
 #include "core/Hud.h"
+#include "core/InputSource.h"
 #include "core/InputStateFlags.h"
 
 #include "EngineInputFixture.h"
@@ -85,7 +86,7 @@ TEST(InputSourceSnapshot, CarriesThePositionOfTheEventItTookElseWhereTheMouseIsN
     struct Case
     {
         const char* label;
-        std::vector<Event> before; // taken by one update before the checked ones
+        std::vector<Event> before; // each taken by an update before the checked ones
         std::vector<Event> gap;    // then all between two updates
         std::vector<Update> updates;
     };
@@ -106,22 +107,40 @@ TEST(InputSourceSnapshot, CarriesThePositionOfTheEventItTookElseWhereTheMouseIsN
         {"a press let go elsewhere", {}, {{L, true, a}, {L, false, b}}, {{true, false, a}, {false, false, b}}},
         {"a held button follows the mouse", {}, {{L, true, a}}, {{true, false, a}, {true, false, mouse}}},
         {"a release of a button that is up changes nothing", {}, {{R, false, a}}, {{false, false, mouse}}},
-        {"a release, where a click acts, before the other button's earlier press",
+        // the buttons' events are taken in the order they came, one change per update
+        {"a left and a right click, each in updates of its own",
+         {},
+         {{L, true, a}, {L, false, a}, {R, true, b}, {R, false, b}},
+         {{true, false, a}, {false, false, a}, {false, true, b}, {false, false, b}, {false, false, mouse}}},
+        {"two buttons' clicks interleaved",
+         {},
+         {{L, true, a}, {R, true, b}, {L, false, a}, {R, false, b}},
+         {{true, false, a}, {true, true, b}, {false, true, a}, {false, false, b}, {false, false, mouse}}},
+        {"the other button's press before the release that came after it",
          {{L, true, h}},
          {{R, true, b}, {L, false, a}},
-         {{false, true, a}, {false, true, mouse}}},
-        {"of two releases the earlier",
+         {{true, true, b}, {false, true, a}, {false, true, mouse}}},
+        {"of two releases the earlier first",
          {{L, true, h}, {R, true, h}},
          {{R, false, b}, {L, false, a}},
-         {{false, false, b}, {false, false, mouse}}},
-        {"of two presses the earlier", {}, {{R, true, b}, {L, true, a}}, {{true, true, b}, {true, true, mouse}}},
+         {{true, false, b}, {false, false, a}, {false, false, mouse}}},
+        {"of two presses the earlier first",
+         {},
+         {{R, true, b}, {L, true, a}},
+         {{false, true, b}, {true, true, a}, {true, true, mouse}}},
+        {"a release that changes nothing is passed over, not waited for",
+         {},
+         {{R, false, b}, {L, true, a}, {L, false, a}},
+         {{true, false, a}, {false, false, a}, {false, false, mouse}}},
     };
     for (const Case& c : cases)
     {
         ScriptedInputSource input;
         for (const Event& event : c.before)
+        {
             input.onButtonEvent(event.button, event.pressed, event.at);
-        input.takeButtonSnapshot();
+            input.takeButtonSnapshot();
+        }
         for (const Event& event : c.gap)
             input.onButtonEvent(event.button, event.pressed, event.at);
         input.mousePosition = mouse;
@@ -134,6 +153,33 @@ TEST(InputSourceSnapshot, CarriesThePositionOfTheEventItTookElseWhereTheMouseIsN
             EXPECT_EQ(input.getSnapshotPosition(), expected.at) << c.label << ", update " << k + 1;
         }
     }
+}
+
+TEST(InputSourceSnapshot, EventsBeyondTheQueueAreDroppedAndTheButtonsEndAsTheyAreHeld)
+{
+    constexpr auto L = bkf::Mouse::Button::Left;
+    constexpr auto R = bkf::Mouse::Button::Right;
+    const glm::ivec2 at{100, 110};
+    // twice as many quick left clicks' events as the queue keeps, then the right button pressed and held
+    const int clicks = static_cast<int>(bk::InputSource::QueuedEventCount);
+    ScriptedInputSource input;
+    for (int k = 0; k < clicks; ++k)
+    {
+        input.onButtonEvent(L, true, at);
+        input.onButtonEvent(L, false, at);
+    }
+    input.onButtonEvent(R, true, at);
+    int taken = 0;
+    bool wasDown = false;
+    for (int update = 0; update < 4 * clicks; ++update)
+    {
+        input.takeButtonSnapshot();
+        taken += wasDown && !input.isButtonDown(L) ? 1 : 0;
+        wasDown = input.isButtonDown(L);
+    }
+    EXPECT_EQ(taken, clicks / 2) << "the clicks the queue kept";
+    EXPECT_FALSE(input.isButtonDown(L));
+    EXPECT_TRUE(input.isButtonDown(R)) << "the button whose press was dropped is as it is held";
 }
 
 class EngineInputTest : public EngineInputFixture

@@ -1,11 +1,15 @@
 // The real program with its window, driven through SDL's event queue as a player's mouse and keyboard
 // drive it: quick clicks on a menu and in the room, clicks that act where they were made though the
-// mouse moves on before their update, key chords let go in any order, the window's resize and close
-// while the debug console takes the keys, quick key taps in the console's input field, a line typed there
-// with Shift as fast as a player types, and clicks on the debug tools.
+// mouse moves on before their update, a click on an inventory item the mouse just reached, a button held
+// on the panel and on the floor, a left and a right click between two updates, the cursor drawn where
+// the mouse is while a click made elsewhere is taken, key chords let go in any order, the window's
+// resize and close while the debug console takes the keys, quick key taps in the console's input field,
+// a line typed there with Shift as fast as a player types, and clicks on the debug tools.
 
 #include <EngineTestHost.h>
 #include <EntityScene.h>
+#include <GlTestContext.h>
+#include <InterfaceSheets.h>
 #include <MenuFixture.h>
 #include <ProgramScript.h>
 #include <PushedInput.h>
@@ -16,12 +20,16 @@
 #include <core/EngineImpl.h>
 #include <core/EngineState.h>
 #include <core/Hud.h>
+#include <core/InputSource.h>
 #include <menus/StartScreenDialog.h>
 #include <menus/StartScreenDialogImpl.h>
 #include <tools/DebugTools.h>
+#include <world/Actor.h>
 #include <world/Room.h>
 
+#include <bkf/Image.h>
 #include <bkf/RenderTarget.h>
+#include <bkf/RenderTexture.h>
 #include <bkf/View.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +108,26 @@ protected:
                 return script();
             },
             Limit);
+    }
+
+    /// Steps that start a new game from the start screen and, in the kitchen (shown from its left edge),
+    /// run the scripts and move the mouse to the window position.
+    Script& playInKitchen(std::vector<std::string> scripts, glm::ivec2 mouse)
+    {
+        return script
+            .then([&] { return startScreenShown(); },
+                  [&] {
+                      engine().showOptions(false);
+                      host.run("start(true)");
+                  })
+            .then([&] { return inKitchen(); },
+                  [this, scripts = std::move(scripts), mouse] {
+                      for (const std::string& code : scripts)
+                          ASSERT_TRUE(host.run(code)) << code;
+                      ASSERT_EQ(engine().getCamera().getRect().min, glm::vec2(0.0f, 0.0f));
+                      PushedInput::moveTo(mouse.x, mouse.y);
+                  })
+            .wait(3);
     }
 
     /// The chords the engine holds.
@@ -182,20 +210,40 @@ TEST_F(ProgramInput, AClickOnAMenuEntryActsThereThoughTheMouseMovesOnBeforeItsUp
     EXPECT_EQ(count("start(true)"), 1);
 }
 
-/// The kitchen with Joe in the first actor slot, the ten verbs of the interface's sheets (ids 1 to 10)
-/// on the panel, the verbs shown, and the door and the lamp in Joe's pockets (inventory slots 0 and 1);
-/// the room's "clickedAt" logs the room position of each click, "onVerbClick" the verb it chose.
-const char* const ClickScene = R"nut(
+/// The kitchen with Joe in the first actor slot and the ten verbs (ids 1 to 10) on the panel, shown;
+/// verb k runs the function "verbk", which the door and the lamp log with their names ("verb2 lamp").
+/// The room's "clickedAt" logs the room position of each click, "onVerbClick" the verb it chose.
+const char* const VerbScene = R"nut(
 addSelectableActor(1, ::Joe)
 selectActor(::Joe)
 foreach (i, image in ["walkto", "open", "close", "give", "pickup", "lookat", "talkto", "push", "pull", "use"])
-    setVerb(1, i, { verb = i + 1, image = image, text = "", func = "", key = "" })
+    setVerb(1, i, { verb = i + 1, image = image, text = "", func = "verb" + (i + 1), key = "" })
 inputVerbs(true)
-pickupObject(::Kitchen.door, ::Joe)
-pickupObject(::Kitchen.lamp, ::Joe)
+foreach (thing in [::Kitchen.door, ::Kitchen.lamp])
+    for (local v = 1; v <= 10; v++)
+        thing["verb" + v] <- (function(v) { return function() { _log("verb" + v + " " + name) } })(v)
 ::Kitchen.clickedAt <- function(x, y) { _log("clickedAt " + x.tointeger() + "," + y.tointeger()); return false }
 ::onVerbClick <- function() { _log("onVerbClick " + activeVerb()) }
 )nut";
+
+/// The door and the lamp in Joe's pockets: inventory slots 0 and 1.
+const char* const PocketScene = R"nut(
+pickupObject(::Kitchen.door, ::Joe)
+pickupObject(::Kitchen.lamp, ::Joe)
+)nut";
+
+/// The hook calls that tell what the clicks did: "clickedAt", "onVerbClick", "onObjectClick" and the
+/// verbs' logs.
+std::vector<std::string> clickCalls(const std::vector<std::string>& calls, std::size_t from, std::size_t to)
+{
+    std::vector<std::string> clicks;
+    std::copy_if(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.begin() + static_cast<std::ptrdiff_t>(to),
+                 std::back_inserter(clicks), [](const std::string& call) {
+                     return call.rfind("clickedAt", 0) == 0 || call.rfind("onVerbClick", 0) == 0 ||
+                            call.rfind("onObjectClick", 0) == 0 || call.rfind("verb", 0) == 0;
+                 });
+    return clicks;
+}
 
 TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirUpdates)
 {
@@ -220,8 +268,11 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     const std::vector<Case> cases = {
         {"the room", {roomA}, {at(roomA)}},
         {"the room twice", {roomA, roomB}, {at(roomA), at(roomB)}},
-        {"an inventory slot", {slot0}, {at(slot0), "onObjectClick(door)"}},
-        {"two inventory slots", {slot0, slot1}, {at(slot0), "onObjectClick(door)", at(slot1), "onObjectClick(lamp)"}},
+        // with walk to chosen, a click on an inventory item looks at it (verb 2)
+        {"an inventory slot", {slot0}, {at(slot0), "onObjectClick(door)", "verb2 door"}},
+        {"two inventory slots",
+         {slot0, slot1},
+         {at(slot0), "onObjectClick(door)", "verb2 door", at(slot1), "onObjectClick(lamp)", "verb2 lamp"}},
         // a verb button is chosen on the press and on the click
         {"a verb button", {button5}, {"onVerbClick 6", at(button5), "onVerbClick 6"}},
         {"two verb buttons",
@@ -230,19 +281,7 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     };
     std::vector<std::size_t> starts;
     std::vector<std::size_t> ends;
-    script
-        .then([&] { return startScreenShown(); },
-              [&] {
-                  engine().showOptions(false);
-                  host.run("start(true)");
-              })
-        .then([&] { return inKitchen(); },
-              [&] {
-                  ASSERT_TRUE(host.run(ClickScene));
-                  ASSERT_EQ(engine().getCamera().getRect().min, glm::vec2(0.0f, 0.0f));
-                  PushedInput::moveTo(rest.x, rest.y);
-              })
-        .wait(3);
+    playInKitchen({VerbScene, PocketScene}, rest);
     for (const Case& c : cases)
     {
         script
@@ -266,16 +305,237 @@ TEST_F(ProgramInput, ClicksActWhereTheyWereMadeThoughTheMouseMovesOnBeforeTheirU
     EXPECT_TRUE(run.boxes.empty());
     ASSERT_EQ(ends.size(), cases.size());
     for (std::size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(clickCalls(calls(), starts[k], ends[k]), cases[k].expected) << cases[k].what;
+}
+
+TEST_F(ProgramInput, AMoveOntoAnInventoryItemAndAClickInOneGapLookAtTheItemAndWalkNobody)
+{
+    const glm::ivec2 rest{900, 450}; // the bare room
+    struct Case
+    {
+        const char* what;
+        glm::ivec2 at; // on the door in inventory slot 0
+        bool movesOn;  // the mouse goes on to the room after the click, in the same gap
+    };
+    const Case cases[] = {
+        {"the mouse stays on the item", {697, 573}, false},
+        {"the mouse moves on to the room", {697, 573}, true},
+        // the slot's top rim lies above the verb panel's top
+        {"on the item's top rim", {697, 556}, false},
+    };
+    glm::vec2 joeAt{};
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+    std::vector<bool> walked;
+    playInKitchen({VerbScene, PocketScene}, rest);
+    for (const Case& c : cases)
+    {
+        script.then([] { return true; }, [&] { PushedInput::moveTo(rest.x, rest.y); })
+            .wait(3)
+            .then([] { return true; },
+                  [&] {
+                      joeAt = engine().getCurrentActor()->getPosition();
+                      starts.push_back(calls().size());
+                      walked.push_back(false);
+                      PushedInput::moveTo(c.at.x, c.at.y);
+                      PushedInput::click();
+                      if (c.movesOn)
+                          PushedInput::moveTo(rest.x, rest.y);
+                  });
+        for (int reading = 0; reading < 20; ++reading)
+            script.then([&] {
+                walked.back() = walked.back() || joeWalking() || engine().getCurrentActor()->getPosition() != joeAt;
+                return true;
+            });
+        script.then([] { return true; }, [&] { ends.push_back(calls().size()); });
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    ASSERT_EQ(ends.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+    {
+        // with walk to chosen, a click on an inventory item looks at it (verb 2)
+        const std::string clickedAt = "clickedAt 697," + std::to_string(720 - cases[k].at.y);
+        EXPECT_EQ(clickCalls(calls(), starts[k], ends[k]),
+                  (std::vector<std::string>{clickedAt, "onObjectClick(door)", "verb2 door"}))
+            << cases[k].what;
+        EXPECT_FALSE(walked[k]) << cases[k].what;
+    }
+}
+
+TEST_F(ProgramInput, AButtonHeldOnThePanelWalksNobodyAndHeldOnTheFloorItWalks)
+{
+    struct Case
+    {
+        const char* what;
+        glm::ivec2 at; // window pixels
+        bool walks;
+    };
+    const Case cases[] = {
+        {"an empty inventory slot", {791, 573}, false}, // slot 2, right of the door and the lamp
+        {"the row between two verb buttons", {100, 616}, false},
+        {"the actor icons", {1250, 30}, false},
+        {"the floor above the panel", {400, 540}, true},
+    };
+    glm::vec2 joeAt{};
+    std::vector<bool> walked;
+    playInKitchen({VerbScene, PocketScene}, {900, 450});
+    for (const Case& c : cases)
+    {
+        script.then([] { return true; },
+                    [&] {
+                        // each case from a standing start
+                        ASSERT_TRUE(host.run("actorStopWalking(::Joe)"));
+                        joeAt = engine().getCurrentActor()->getPosition();
+                        walked.push_back(false);
+                        PushedInput::moveTo(c.at.x, c.at.y);
+                        PushedInput::button(true);
+                    });
+        // held for 40 updates, longer than it takes to start running
+        for (int reading = 0; reading < 40; ++reading)
+            script.then([&] {
+                walked.back() = walked.back() || joeWalking() || engine().getCurrentActor()->getPosition() != joeAt;
+                return true;
+            });
+        script.then([] { return true; }, [] { PushedInput::button(false); }).wait(3);
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(walked.size(), std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(walked[k], cases[k].walks) << cases[k].what;
+}
+
+TEST_F(ProgramInput, ALeftAndARightClickOnTwoThingsInOneGapBothActEachOnItsThing)
+{
+    // the door and the lamp stand in the room above the panel
+    const glm::ivec2 door{300, 300};
+    const glm::ivec2 lamp{610, 305};
+    const glm::ivec2 floor{400, 540};
+    struct Click
+    {
+        glm::ivec2 at;
+        std::uint8_t button;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Click> clicks;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"left on the door, then right on the lamp",
+         {{door, SDL_BUTTON_LEFT}, {lamp, SDL_BUTTON_RIGHT}},
+         {"clickedAt 300,420", "onObjectClick(door)", "onObjectClick(lamp)"}},
+        {"right on the lamp, then left on the door",
+         {{lamp, SDL_BUTTON_RIGHT}, {door, SDL_BUTTON_LEFT}},
+         {"onObjectClick(lamp)", "clickedAt 300,420", "onObjectClick(door)"}},
+    };
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> ends;
+    playInKitchen({VerbScene, "objectAt(::Kitchen.door, 300, 400); objectAt(::Kitchen.lamp, 600, 400)"}, floor);
+    for (const Case& c : cases)
+    {
+        script
+            .then([] { return true; },
+                  [&] {
+                      starts.push_back(calls().size());
+                      for (const Click& click : c.clicks)
+                      {
+                          PushedInput::moveTo(click.at.x, click.at.y);
+                          PushedInput::click(click.button);
+                      }
+                      PushedInput::moveTo(floor.x, floor.y);
+                  })
+            .wait(15)
+            .then([] { return true; }, [&] { ends.push_back(calls().size()); });
+    }
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    ASSERT_EQ(ends.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k)
     {
         std::vector<std::string> clicks;
-        std::copy_if(calls().begin() + static_cast<std::ptrdiff_t>(starts[k]),
-                     calls().begin() + static_cast<std::ptrdiff_t>(ends[k]), std::back_inserter(clicks),
-                     [](const std::string& call) {
-                         return call.rfind("clickedAt", 0) == 0 || call.rfind("onVerbClick", 0) == 0 ||
-                                call.rfind("onObjectClick", 0) == 0;
-                     });
+        for (const std::string& call : clickCalls(calls(), starts[k], ends[k]))
+            if (call.rfind("verb", 0) != 0)
+                clicks.push_back(call);
         EXPECT_EQ(clicks, cases[k].expected) << cases[k].what;
     }
+}
+
+TEST_F(ProgramInput, InAnUpdateThatTakesAClickTheCursorIsDrawnWhereTheMouseIsNotAtTheClick)
+{
+    const glm::ivec2 clicked{150, 300}; // the bare room, and beside the options' entries
+    const glm::ivec2 pointer{900, 250}; // where the mouse went before the click's updates ran
+    // the cursor's frame (68 x 68 around the pointer) shows at the pixel beside the pointer
+    const auto cursorAt = [](const bkf::Image& image, glm::ivec2 at) {
+        return nearPixel(glPixel(image, static_cast<unsigned>(at.x + 20), static_cast<unsigned>(at.y - 20)),
+                         InterfaceSheets::Cursor, 8);
+    };
+    struct Seen
+    {
+        int frames{0};            // drawn after an update that took an event made elsewhere
+        int atPointer{0};         // of those, with the cursor at the pointer
+        int atClick{0};           // with the cursor at the click
+        int sentenceAtPointer{0}; // with the sentence line placed above the pointer
+    };
+    Seen inRoom;
+    Seen onOptions;
+    const auto look = [&](Seen& seen) {
+        return [&] {
+            const bk::InputSource& input = engine().getInputSource();
+            if (input.getSnapshotPosition() == input.getMousePosition())
+                return true;
+            bkf::RenderTexture target({1280, 720});
+            target.clear(bkf::Colors::White);
+            engine().draw(target, false);
+            const bkf::Image image = target.captureFramebuffer(target.getHandle());
+            ++seen.frames;
+            seen.atPointer += cursorAt(image, pointer) ? 1 : 0;
+            seen.atClick += cursorAt(image, clicked) ? 1 : 0;
+            seen.sentenceAtPointer +=
+                engine().getImpl().getSentencePosition({0.0f, 0.0f}) == glm::vec2(pointer.x, pointer.y - 40) ? 1 : 0;
+            return true;
+        };
+    };
+    const auto clickAndMoveOn = [&] {
+        PushedInput::moveTo(clicked.x, clicked.y);
+        PushedInput::click();
+        PushedInput::moveTo(pointer.x, pointer.y);
+    };
+    bool optionsStayed = false;
+    playInKitchen({}, {100, 100}).then([] { return true; }, clickAndMoveOn);
+    for (int reading = 0; reading < 6; ++reading)
+        script.then(look(inRoom));
+    // the options over the room, and a click beside their entries
+    script.then([] { return true; }, [&] { engine().showOptions(true); })
+        .then([&] { return state() == bk::EngineState::Options; }, [] { PushedInput::moveTo(100, 100); })
+        .wait(3)
+        .then([] { return true; }, clickAndMoveOn);
+    for (int reading = 0; reading < 6; ++reading)
+        script.then(look(onOptions));
+    script.then([&] { return optionsStayed = state() == bk::EngineState::Options; });
+    const EngineTestHost::ProgramRun run = runScript();
+
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(run.status, 0);
+    const std::pair<const char*, const Seen&> places[] = {{"in the room", inRoom}, {"on the options", onOptions}};
+    for (const auto& [what, seen] : places)
+    {
+        EXPECT_GT(seen.frames, 0) << what << ": no update took the click";
+        EXPECT_EQ(seen.atPointer, seen.frames) << what;
+        EXPECT_EQ(seen.atClick, 0) << what;
+    }
+    EXPECT_EQ(inRoom.sentenceAtPointer, inRoom.frames);
+    EXPECT_TRUE(optionsStayed) << "the click beside the entries chose one";
 }
 
 TEST_F(ProgramInput, CtrlOAsATapOrWithCtrlLetGoFirstOpensTheOptionsAndLeavesNoChordHeld)
