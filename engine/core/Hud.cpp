@@ -146,7 +146,8 @@ const Verb* Hud::getHoveredVerb() const
 
 bool Hud::isMouseOver() const
 {
-    return m_active && m_mousePos.y >= VerbPanelTop;
+    // the inventory's first row and its up arrow reach above the verb buttons
+    return m_active && (m_mousePos.y >= VerbPanelTop || m_inventory.isMouseOver());
 }
 
 void Hud::setMousePosition(const glm::vec2& pos)

@@ -50,7 +50,8 @@ public:
     [[nodiscard]] const Verb* getVerb(int id) const;
     /// The verb of the button under the mouse in the current slot, or null.
     [[nodiscard]] const Verb* getHoveredVerb() const;
-    /// Active and the mouse at or below the top of the first button row.
+    /// Active and the mouse at or below the top of the first button row, or on the inventory (whose top
+    /// row and up arrow reach a little above it).
     [[nodiscard]] bool isMouseOver() const;
 
     void setMousePosition(const glm::vec2& pos);

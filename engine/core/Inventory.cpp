@@ -18,6 +18,8 @@
 #include <bkf/Sprite.h>
 #include <bkf/View.h>
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -103,6 +105,12 @@ void Inventory::setTextureManager(ResourceManager* pResourceManager)
                                ArrowUpCorner.y + slotSize.y / 2.0f + row * (slotSize.y + SlotGap));
         m_slotRects[static_cast<std::size_t>(k)] = {centre, centre + slotSize};
     }
+    m_area = {glm::min(m_arrowUpRect.min, m_arrowDownRect.min), glm::max(m_arrowUpRect.max, m_arrowDownRect.max)};
+    for (const bkf::Rect<float>& slot : m_slotRects)
+    {
+        const bkf::Rect<float> hitBox = slotHitBox(slot);
+        m_area = {glm::min(m_area.min, hitBox.min), glm::max(m_area.max, hitBox.max)};
+    }
 }
 
 int Inventory::getOffset() const
@@ -153,6 +161,11 @@ Object* Inventory::getObjectUnderMouse() const
             return objects[static_cast<std::size_t>(offset * SlotsPerRow + k)];
     }
     return nullptr;
+}
+
+bool Inventory::isMouseOver() const
+{
+    return contains(m_area, m_mousePos);
 }
 
 bool Inventory::update(const bkf::TimeSpan& elapsed)

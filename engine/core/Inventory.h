@@ -44,6 +44,9 @@ public:
     [[nodiscard]] Object* getHoveredInventoryObject() const { return m_pHoveredObject; }
     /// The object shown in the slot under the mouse position given last, or null.
     [[nodiscard]] Object* getObjectUnderMouse() const;
+    /// The mouse position given last lies on the inventory: its slots, filled or not, its arrows, shown
+    /// or not, or the gaps between them.
+    [[nodiscard]] bool isMouseOver() const;
 
     /// Finds the hovered object and scrolls on a click on an arrow; true when it scrolled.
     bool update(const bkf::TimeSpan& elapsed);
@@ -74,6 +77,8 @@ private:
     std::array<bkf::Rect<float>, 8> m_slotRects{};
     bkf::Rect<float> m_arrowUpRect;
     bkf::Rect<float> m_arrowDownRect;
+    /// What the arrows and the slots' hit boxes cover together.
+    bkf::Rect<float> m_area;
     Object* m_pHoveredObject{nullptr};
     glm::vec2 m_mousePos{0.0f, 0.0f};
     float m_jiggleAngle{0.0f};

@@ -366,7 +366,7 @@ TEST_F(ProgramInput, AMoveOntoAnInventoryItemAndAClickInOneGapLookAtTheItemAndWa
     }
 }
 
-TEST_F(ProgramInput, AButtonHeldOnThePanelWalksNobodyAndHeldOnTheFloorItWalks)
+TEST_F(ProgramInput, AButtonHeldAndLetGoOnThePanelWalksNobodyAndOnTheFloorItWalks)
 {
     struct Case
     {
@@ -376,6 +376,7 @@ TEST_F(ProgramInput, AButtonHeldOnThePanelWalksNobodyAndHeldOnTheFloorItWalks)
     };
     const Case cases[] = {
         {"an empty inventory slot", {791, 573}, false}, // slot 2, right of the door and the lamp
+        {"the top of an empty inventory slot, above the verb buttons' row", {791, 557}, false},
         {"the row between two verb buttons", {100, 616}, false},
         {"the actor icons", {1250, 30}, false},
         {"the floor above the panel", {400, 540}, true},
@@ -394,13 +395,16 @@ TEST_F(ProgramInput, AButtonHeldOnThePanelWalksNobodyAndHeldOnTheFloorItWalks)
                         PushedInput::moveTo(c.at.x, c.at.y);
                         PushedInput::button(true);
                     });
-        // held for 40 updates, longer than it takes to start running
-        for (int reading = 0; reading < 40; ++reading)
-            script.then([&] {
-                walked.back() = walked.back() || joeWalking() || engine().getCurrentActor()->getPosition() != joeAt;
-                return true;
-            });
-        script.then([] { return true; }, [] { PushedInput::button(false); }).wait(3);
+        // held for 40 updates, longer than it takes to start running, then let go: a click there
+        const auto reading = [&] {
+            walked.back() = walked.back() || joeWalking() || engine().getCurrentActor()->getPosition() != joeAt;
+            return true;
+        };
+        for (int update = 0; update < 40; ++update)
+            script.then(reading);
+        script.then([] { return true; }, [] { PushedInput::button(false); });
+        for (int update = 0; update < 3; ++update)
+            script.then(reading);
     }
     const EngineTestHost::ProgramRun run = runScript();
 
