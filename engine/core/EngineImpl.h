@@ -239,6 +239,10 @@ struct Engine::Impl
     /// Where the mouse is at this update, in the same view: where the cursor and the sentence line are
     /// drawn, also when the update took a click made elsewhere.
     glm::vec2 pointerPos{0.0f, 0.0f};
+    /// The mouse of the snapshot in the 1280 x 720 view (y downward), at the window's own resolution:
+    /// what the verbs, the inventory, the actor icons and the dialog's choices are hit-tested at, so
+    /// that each pixel drawn as one of them answers as it, whatever the room's pixel size.
+    glm::vec2 screenMousePos{0.0f, 0.0f};
     /// The mouse in room coordinates (y upward).
     glm::vec2 mousePosInRoom{0.0f, 0.0f};
     std::unique_ptr<VerbExecute> pVerbExecute;

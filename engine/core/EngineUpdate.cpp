@@ -215,11 +215,11 @@ void Engine::Impl::updateMousePosition()
                                                    pInputSource->getTargetSize());
     pointerPos = bkf::RenderTarget::mapPixelToCoords(pInputSource->getMousePosition(), view,
                                                      pInputSource->getTargetSize());
+    screenMousePos = pInputSource->getSnapshotPosition(viewOf({1280.0f, 720.0f}));
     if (isVoid(*pRoom))
         return;
-    const glm::vec2 screenPos = toDefaultView(glm::ivec2(mousePos), screenSize);
-    hud.setMousePosition(screenPos);
-    dialogManager.setMousePosition(screenPos);
+    hud.setMousePosition(screenMousePos);
+    dialogManager.setMousePosition(screenMousePos);
 }
 
 void Engine::Impl::updateMouseButtons(const bkf::TimeSpan& elapsed)
@@ -409,7 +409,7 @@ void Engine::Impl::updateCameraFollow()
 
 void Engine::Impl::updateActorIcons(const bkf::TimeSpan& elapsed)
 {
-    actorIcons.setMousePosition(toDefaultView(glm::ivec2(mousePos), getScreenSize()));
+    actorIcons.setMousePosition(screenMousePos);
     actorIcons.update(elapsed);
 }
 

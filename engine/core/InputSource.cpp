@@ -1,5 +1,7 @@
 #include "core/InputSource.h"
 
+#include <bkf/RenderTarget.h>
+
 #include <algorithm>
 
 namespace bk {
@@ -63,6 +65,11 @@ bool InputSource::isQueued(std::size_t button) const
 glm::ivec2 InputSource::getSnapshotPosition() const
 {
     return m_snapshotPosition ? *m_snapshotPosition : getMousePosition();
+}
+
+glm::vec2 InputSource::getSnapshotPosition(const bkf::View& view) const
+{
+    return bkf::RenderTarget::mapPixelCentreToCoords(getSnapshotPosition(), view, getTargetSize());
 }
 
 bool InputSource::isButtonDown(bkf::Mouse::Button button) const

@@ -59,6 +59,9 @@ public:
     /// The mouse position of this update's snapshot, in the pixels of `getMousePosition`: where the
     /// event it took was made, else where the mouse is now.
     [[nodiscard]] glm::ivec2 getSnapshotPosition() const;
+    /// The same position in a view of the whole target: the centre of the pixel it is on, so that what
+    /// is drawn on that pixel in the view is what a hit test there finds, at any window size.
+    [[nodiscard]] glm::vec2 getSnapshotPosition(const bkf::View& view) const;
 
 protected:
     /// The button events so far leave the button held (a press whose release has not come yet).

@@ -327,15 +327,30 @@ Rect<int> RenderTarget::computeViewport(const View& view, const glm::ivec2& targ
     return Rect<int>({canonical.min.x, targetSize.y - bottom - height}, {canonical.max.x, targetSize.y - bottom});
 }
 
+namespace {
+
+/// A point in the target's pixels (origin top-left, fractions allowed) to world coordinates.
+glm::vec2 mapPointToCoords(const glm::vec2& point, const View& view, const Rect<int>& c, float height)
+{
+    const glm::vec2 ndc(
+        (point.x - static_cast<float>(c.min.x)) * 2.0f / static_cast<float>(c.max.x - c.min.x) - 1.0f,
+        1.0f - (point.y + static_cast<float>(c.max.y) - height) * 2.0f / static_cast<float>(c.max.y - c.min.y));
+    return transform(view.getInverseTransform(), ndc);
+}
+
+} // namespace
+
 glm::vec2 RenderTarget::mapPixelToCoords(const glm::ivec2& pixel, const View& view, const glm::ivec2& targetSize)
 {
-    const Rect<int> c = computeCanonicalViewport(view, targetSize);
-    const auto height = static_cast<float>(targetSize.y);
-    const glm::vec2 ndc(
-        static_cast<float>(pixel.x - c.min.x) * 2.0f / static_cast<float>(c.max.x - c.min.x) - 1.0f,
-        1.0f - (static_cast<float>(pixel.y) + static_cast<float>(c.max.y) - height) * 2.0f /
-                   static_cast<float>(c.max.y - c.min.y));
-    return transform(view.getInverseTransform(), ndc);
+    return mapPointToCoords(glm::vec2(pixel), view, computeCanonicalViewport(view, targetSize),
+                            static_cast<float>(targetSize.y));
+}
+
+glm::vec2 RenderTarget::mapPixelCentreToCoords(const glm::ivec2& pixel, const View& view,
+                                               const glm::ivec2& targetSize)
+{
+    return mapPointToCoords(glm::vec2(pixel) + glm::vec2(0.5f), view, computeCanonicalViewport(view, targetSize),
+                            static_cast<float>(targetSize.y));
 }
 
 glm::ivec2 RenderTarget::mapCoordsToPixel(const glm::vec2& point, const View& view, const glm::ivec2& targetSize)

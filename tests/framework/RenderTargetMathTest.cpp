@@ -43,6 +43,28 @@ TEST(RenderTargetMath, DefaultViewMapsCornersToCornerPixels)
     EXPECT_NEAR(world.y, 100.0f, 1e-3f);
 }
 
+TEST(RenderTargetMath, APixelCentreLiesHalfAPixelInsideItsCornerAtAnyScale)
+{
+    const View screen(Rect<float>({0, 0}, {1280, 720}));
+    const struct
+    {
+        glm::ivec2 size;
+        glm::ivec2 pixel;
+        glm::vec2 centre;
+    } cases[] = {
+        {{1280, 720}, {0, 0}, {0.5f, 0.5f}},
+        {{1280, 720}, {639, 565}, {639.5f, 565.5f}},
+        // about 1.28 view units a pixel: the pixel's corner (552.47) lies above 553, its centre below
+        {{1000, 563}, {500, 432}, {640.64f, 553.11f}},
+        {{1920, 1080}, {1919, 1079}, {1279.6667f, 719.6667f}},
+    };
+    for (const auto& c : cases) {
+        const glm::vec2 centre = RenderTarget::mapPixelCentreToCoords(c.pixel, screen, c.size);
+        EXPECT_NEAR(centre.x, c.centre.x, 0.01f) << c.size.x << " x " << c.size.y;
+        EXPECT_NEAR(centre.y, c.centre.y, 0.01f) << c.size.x << " x " << c.size.y;
+    }
+}
+
 TEST(RenderTargetMath, PixelAndWorldMappingsAreInverse)
 {
     struct Case

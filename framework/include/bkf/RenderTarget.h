@@ -83,6 +83,10 @@ public:
     [[nodiscard]] static Rect<int> computeViewport(const View& view, const glm::ivec2& targetSize);
     [[nodiscard]] static glm::vec2 mapPixelToCoords(const glm::ivec2& pixel, const View& view,
                                                     const glm::ivec2& targetSize);
+    /// The centre of a pixel (origin top-left) in world coordinates: what a drawing covers a pixel by,
+    /// so a hit test at this point answers exactly where the shape was drawn, at any target size.
+    [[nodiscard]] static glm::vec2 mapPixelCentreToCoords(const glm::ivec2& pixel, const View& view,
+                                                          const glm::ivec2& targetSize);
     [[nodiscard]] static glm::ivec2 mapCoordsToPixel(const glm::vec2& point, const View& view,
                                                      const glm::ivec2& targetSize);
 

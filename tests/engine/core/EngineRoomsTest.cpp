@@ -374,7 +374,7 @@ TEST(EngineRooms, ARoomWithoutAScreenSizeIsShownAsTheFullScreen)
     engine.setRoom(&empty);
     host.input().mousePosition = {640, 360};
     host.step(3);
-    EXPECT_EQ(engine.getHud().getMousePosition(), glm::vec2(640.0f, 360.0f));
+    EXPECT_EQ(engine.getHud().getMousePosition(), glm::vec2(640.5f, 360.5f)) << "the centre of the pixel";
     EXPECT_EQ(engine.getCamera().getAt(), glm::vec2(0.0f, 0.0f));
     engine.sayLineAt({10, 10}, bkf::Colors::White, TimeSpan::seconds(1.0f), "Hello");
     EXPECT_EQ(engine.getImpl().talkingState.getPosition(), glm::vec2(0.0f, 0.0f));
