@@ -459,29 +459,13 @@ void Engine::Impl::clickStep()
     if (pCurrentActor == nullptr)
         return;
 
-    if (!leftClick && !rightClick)
-    {
-        // the left button held: the actor keeps walking toward the mouse
-        if (!isMouseDown)
-            return;
-        showInterface();
-        engine.stopSentence();
-        const Verb* pVerb = getHoveredVerb();
-        if (hud.getActive() && pVerb != nullptr)
-        {
-            onVerbClick(pVerb);
-            return;
-        }
-        // held where a click would not walk: on a verb, an entity or the panel
-        if (pVerb != nullptr || hud.getHoveredEntity() != nullptr || hud.isMouseOver())
-            return;
-        walkCurrentActor();
+    // a click, or the left button held (the actor keeps walking toward the mouse)
+    const bool clicked = leftClick || rightClick;
+    if (!clicked && !isMouseDown)
         return;
-    }
-
     showInterface();
     engine.stopSentence();
-    if (const Verb* pVerb = getHoveredVerb(); hud.getActive() && pVerb != nullptr)
+    if (const Verb* pVerb = getHoveredVerb())
     {
         onVerbClick(pVerb);
         return;
@@ -489,12 +473,16 @@ void Engine::Impl::clickStep()
     Entity* pHovered = hud.getHoveredEntity();
     if (pHovered == nullptr)
     {
+        // the floor walks, the panel around the verbs and the inventory's empty places do not
         if (hud.isMouseOver())
             return;
         walkCurrentActor();
-        engine.setDefaultVerb();
+        if (clicked)
+            engine.setDefaultVerb();
         return;
     }
+    if (!clicked)
+        return;
 
     ScriptEngine::call("onObjectClick", pHovered);
     const Verb* pVerb = overrideVerb(hud.getVerbOverride() != nullptr ? hud.getVerbOverride() : hud.getCurrentVerb());

@@ -170,13 +170,12 @@ bool Inventory::isMouseOver() const
 
 bool Inventory::update(const bkf::TimeSpan& elapsed)
 {
-    m_pHoveredObject = nullptr;
     m_jiggleAngle += elapsed.getTotalSeconds() * 20.0f;
     if (m_pActor == nullptr)
         return false;
 
-    m_pHoveredObject = getObjectUnderMouse();
-    if (m_pHoveredObject != nullptr)
+    // over an object the button is not looked at: the engine takes that click as one on the object
+    if (getObjectUnderMouse() != nullptr)
         return false;
 
     const bool down = leftButtonDown();

@@ -40,8 +40,6 @@ public:
     void setAlpha(float alpha) { m_alpha = alpha; }
     [[nodiscard]] float getAlpha() const { return m_alpha; }
 
-    /// The inventory object under the mouse as of the last update, or null.
-    [[nodiscard]] Object* getHoveredInventoryObject() const { return m_pHoveredObject; }
     /// The object shown in the slot under the mouse position given last, or null.
     [[nodiscard]] Object* getObjectUnderMouse() const;
     /// The mouse position given last lies on the inventory: its slots, filled or not, its arrows, shown
@@ -79,7 +77,6 @@ private:
     bkf::Rect<float> m_arrowDownRect;
     /// What the arrows and the slots' hit boxes cover together.
     bkf::Rect<float> m_area;
-    Object* m_pHoveredObject{nullptr};
     glm::vec2 m_mousePos{0.0f, 0.0f};
     float m_jiggleAngle{0.0f};
     Actor* m_pActor{nullptr};

@@ -206,7 +206,7 @@ TEST_F(InventoryTest, HoverFindsTheObjectOfTheSlotUnderTheMouse)
     for (const Case& c : cases)
     {
         update(c.mouse, false);
-        EXPECT_EQ(inventory.getHoveredInventoryObject(),
+        EXPECT_EQ(inventory.getObjectUnderMouse(),
                   c.expected < 0 ? nullptr : objects[static_cast<std::size_t>(c.expected)])
             << c.mouse.x << "," << c.mouse.y;
     }
