@@ -42,13 +42,6 @@ constexpr const wchar_t* UnreadableText = L"Unreadable savegame";
 /// The thumbnail decoded from the file; null (with a warning) when it cannot be read or is empty.
 std::unique_ptr<bkf::Texture> loadThumbnail(const std::filesystem::path& path)
 {
-    // a folder of that name would be read as a file of an absurd size
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-    {
-        logWarn("Savegame thumbnail {} is not a file", path.string());
-        return nullptr;
-    }
     try
     {
         auto texture = std::make_unique<bkf::Texture>(bkf::Texture::Type::Texture2D, bkf::Texture::Format::Rgba);
@@ -136,8 +129,10 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
     }
     const std::filesystem::path thumbnailPath =
         Locator<EngineSettings>::get()->getPath() / ("Savegame" + std::to_string(savegame.slot) + ".png");
+    // a slot is used when anything stands at its picture's name; only a file there is read as its picture
     std::error_code error;
-    empty = !std::filesystem::exists(thumbnailPath, error);
+    const std::filesystem::file_status thumbnailStatus = std::filesystem::status(thumbnailPath, error);
+    empty = !std::filesystem::exists(thumbnailStatus);
     problem = savegame.problem;
     if (problem.empty() && !empty && !std::filesystem::exists(savegame.path, error))
         problem = "Its savegame file is missing";
@@ -173,7 +168,9 @@ void SaveLoadDialog::Impl::Slot::init(const SavegameSlot& savegame, const Sprite
     thumbnail.reset();
     picture = bkf::Sprite();
     // A thumbnail that cannot be shown leaves the slot chosen as a savegame, with the empty picture.
-    if (!empty)
+    if (!empty && !std::filesystem::is_regular_file(thumbnailStatus))
+        logWarn("Savegame thumbnail {} is not a file", thumbnailPath.string()); // a folder, say
+    else if (!empty)
         thumbnail = loadThumbnail(thumbnailPath);
     if (thumbnail == nullptr)
     {

@@ -108,9 +108,8 @@ bool Image::loadFromMemory(const void* data, std::size_t size)
 
 bool Image::load(std::istream& stream)
 {
-    stream.seekg(0, std::ios::end);
-    const std::streamoff length = stream.tellg();
-    if (length < 0)
+    // a stream that did not open has no length: reported as the length no buffer can hold, as always
+    if (!stream)
         throw std::length_error("cannot create std::vector larger than max_size()");
     stream.seekg(0, std::ios::beg);
     const std::vector<char> buffer = readStreamBytes(stream);
