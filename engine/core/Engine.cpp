@@ -526,11 +526,13 @@ void Engine::setInputActive(bool active)
         return;
     m_pImpl->inputActive = active;
     m_pImpl->cursorVisible = active;
+    m_pImpl->onInputChanged();
 }
 
 void Engine::inputSilentOff()
 {
     m_pImpl->inputActive = false;
+    m_pImpl->onInputChanged();
 }
 
 void Engine::setInputHUD(bool on)
@@ -560,18 +562,30 @@ bool Engine::getInputCursor() const
 
 void Engine::setInputState(int state)
 {
+    m_pImpl->applyInputState(state);
+    m_pImpl->onInputChanged();
+}
+
+void Engine::giveInputBack(int state)
+{
+    m_pImpl->applyInputState(state);
+    follow(getCurrentActor());
+    m_pImpl->onInputChanged();
+}
+
+void Engine::Impl::applyInputState(int bits)
+{
     // Pair by pair, the off bit after the on bit: a value with both bits switches the flag off.
-    Impl& impl = *m_pImpl;
-    const auto apply = [state](bool& flag, int on, int off) {
-        if ((state & on) != 0)
+    const auto apply = [bits](bool& flag, int on, int off) {
+        if ((bits & on) != 0)
             flag = true;
-        if ((state & off) != 0)
+        if ((bits & off) != 0)
             flag = false;
     };
-    apply(impl.inputActive, UI_INPUT_ON, UI_INPUT_OFF);
-    apply(impl.verbsOn, UI_VERBS_ON, UI_VERBS_OFF);
-    apply(impl.cursorVisible, UI_CURSOR_ON, UI_CURSOR_OFF);
-    apply(impl.hudObjectsOn, UI_HUDOBJECTS_ON, UI_HUDOBJECTS_OFF);
+    apply(inputActive, UI_INPUT_ON, UI_INPUT_OFF);
+    apply(verbsOn, UI_VERBS_ON, UI_VERBS_OFF);
+    apply(cursorVisible, UI_CURSOR_ON, UI_CURSOR_OFF);
+    apply(hudObjectsOn, UI_HUDOBJECTS_ON, UI_HUDOBJECTS_OFF);
 }
 
 int Engine::getInputState() const

@@ -102,9 +102,10 @@ public:
     /// they were; the result then tells the player why ("The game was not saved: ..."), and is empty when
     /// the game was saved.
     std::string saveGame(int slot);
-    /// The automatic save into slot 1, when the auto-save flag is set. While a cutscene runs the save waits
-    /// for its end (a save then would keep the input the cutscene switched off, and load into a game that
-    /// takes no clicks), and is made once however often it was asked meanwhile.
+    /// The automatic save into slot 1, when the auto-save flag is set. While the game takes no clicks (the
+    /// input is off, or a cutscene runs) the save waits: a savegame keeps the input off but not the script
+    /// or the cutscene that would turn it on again. It is made once, however often it was asked meanwhile,
+    /// as soon as the game takes clicks again and before any script runs on.
     void saveAutomatically();
     void loadGame(int slot);
     /// Appends the records of slots 1 to 9 (read through the services; no engine needed).
@@ -203,6 +204,10 @@ public:
     [[nodiscard]] bool getInputCursor() const;
     void setInputState(int state);
     [[nodiscard]] int getInputState() const;
+    /// The end of a cutscene: the input state of its start comes back, the camera follows the current
+    /// actor again (into her room), and an automatic save that waited for the game to take clicks is
+    /// made now, before the scripts that the end of the cutscene runs.
+    void giveInputBack(int state);
     void setWalkboxesFlags(WalkboxesFlags flags);
     [[nodiscard]] WalkboxesFlags getWalkboxesFlags() const;
 

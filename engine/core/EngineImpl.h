@@ -106,16 +106,20 @@ struct Engine::Impl
     /// Whether a cutscene is under way: the current one, or one that a cutscene started inside it put
     /// aside. Saving waits meanwhile.
     [[nodiscard]] bool cutsceneRuns() const;
-    /// The last cutscene has ended: saving is offered again (unless the scripts refuse it) and an
-    /// automatic save asked for meanwhile is made.
-    void onCutscenesEnded();
+    /// The player's clicks reach the game: the input is on and no cutscene is under way.
+    [[nodiscard]] bool takesClicks() const;
+    /// The input or the cutscenes changed: saving is offered or not, and an automatic save that waited
+    /// is made when the game takes clicks again.
+    void onInputChanged();
+    /// The input bits of a state, pair by pair.
+    void applyInputState(int bits);
 
     // ----- start screen and options callbacks
 
     void onNewGame();
     void onSlotChosen(int slot);
     void onOptionsClosed();
-    /// The options offer saving when the scripts allow it and a game runs under them, outside cutscenes.
+    /// The options offer saving when the scripts allow it and a game that takes clicks runs under them.
     void updateSaveEnabled();
 
     // ----- rooms and the current actor (EngineRooms.cpp)
@@ -289,7 +293,7 @@ struct Engine::Impl
     bool run{false};
     bkf::TimeSpan noOverrideElapsed{2 * bkf::TimeSpan::TicksPerSecond};
     bool autoSave{true};
-    /// An automatic save was asked for while a cutscene ran.
+    /// An automatic save was asked for while the game took no clicks.
     bool autoSavePending{false};
     bool hudVisible{true};
     FadeEffectParameters fadeEffect;

@@ -132,10 +132,10 @@ void Engine::saveAutomatically()
     Impl& impl = *m_pImpl;
     if (!impl.autoSave)
         return;
-    if (impl.cutsceneRuns())
+    if (!impl.takesClicks())
     {
         if (!impl.autoSavePending)
-            logInfo("The automatic save waits for the cutscene to end");
+            logInfo("The automatic save waits for the game to take clicks again");
         impl.autoSavePending = true;
         return;
     }
@@ -151,13 +151,20 @@ bool Engine::Impl::cutsceneRuns() const
     });
 }
 
-void Engine::Impl::onCutscenesEnded()
+bool Engine::Impl::takesClicks() const
+{
+    return inputActive && !cutsceneRuns();
+}
+
+void Engine::Impl::onInputChanged()
 {
     updateSaveEnabled();
-    // made after the cutscene gave its input state back; the auto-save flag may have been cleared since
-    if (!std::exchange(autoSavePending, false) || !autoSave)
+    if (!autoSavePending || !takesClicks())
         return;
-    (void)engine.saveGame(1);
+    autoSavePending = false;
+    // the auto-save flag may have been cleared meanwhile
+    if (autoSave)
+        (void)engine.saveGame(1);
 }
 
 void Engine::loadGame(int slot)

@@ -296,7 +296,7 @@ void Engine::Impl::updateCutscene(const bkf::TimeSpan& elapsed)
         }
     }
     if (pCutscene == nullptr && !cutsceneRuns())
-        onCutscenesEnded();
+        onInputChanged();
 }
 
 void Engine::Impl::updateFunctions(const bkf::TimeSpan& elapsed)
@@ -472,9 +472,9 @@ void Engine::Impl::onOptionsClosed()
 
 void Engine::Impl::updateSaveEnabled()
 {
-    // a save of the title screen would leave whoever loads it with no game, and one made during a
-    // cutscene with no input: the cutscene's input state is not in a savegame
-    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen && !cutsceneRuns());
+    // a save of the title screen would leave whoever loads it with no game, and one made while the input
+    // is off with no input: neither the cutscene nor the script that turns it on again is in a savegame
+    optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen && takesClicks());
 }
 
 void Engine::Impl::onNewGame()

@@ -167,8 +167,7 @@ void Cutscene::endCutscene()
 {
     m_state = CutsceneState::Ended;
     logTrace("End cutscene {} with inputState {}", getId(), m_inputState);
-    m_engine.setInputState(m_inputState);
-    m_engine.follow(m_engine.getCurrentActor());
+    m_engine.giveInputBack(m_inputState);
     ScriptEngine::call("onCutsceneEnded");
     if (m_parentId != 0)
         resumeThread(m_parentId);

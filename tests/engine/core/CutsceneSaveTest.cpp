@@ -1,10 +1,13 @@
-// Saving while a cutscene runs. A savegame holds no cutscene but keeps the input the cutscene switched off,
-// so the options offer no saving meanwhile and the automatic save waits: it is made once, when the last
-// cutscene has ended and given its input state back.
+// Saving while the game takes no clicks: a cutscene runs, or a script has the input off. A savegame holds
+// neither the cutscene nor the script that would turn the input on again, but keeps the input off, so the
+// options offer no saving meanwhile and the automatic save waits: it is made once, as soon as the game takes
+// clicks again (the last cutscene has given its input state back, or a script turned the input on), before
+// any script runs on.
 #include <EngineTestHost.h>
 
 #include <core/Engine.h>
 #include <core/EngineImpl.h>
+#include <core/InputStateFlags.h>
 #include <menus/OptionsDialog.h>
 #include <services/SavegameManager.h>
 #include <world/Actor.h>
@@ -70,7 +73,7 @@ protected:
     bk::Actor& joe;
 };
 
-TEST_F(CutsceneSaveTest, AnAutomaticSaveAskedForDuringACutsceneIsMadeOnceWhenTheLastCutsceneHasEnded)
+TEST_F(CutsceneSaveTest, AnAutomaticSaveAskedForDuringACutsceneIsMadeOnceWhenTheLastCutsceneGivesTheInputBack)
 {
     const struct
     {
@@ -79,23 +82,27 @@ TEST_F(CutsceneSaveTest, AnAutomaticSaveAskedForDuringACutsceneIsMadeOnceWhenThe
         Calls calls;
     } cases[] = {
         {"outside a cutscene: at once", "exCommand(EX_AUTOSAVE); _log(\"after\")", {"preSave()", "postSave()", "after"}},
-        {"asked three times in a cutscene: once, after its end",
+        {"asked three times in a cutscene: once, at its end, before the scripts go on",
          "cutscene(function() { exCommand(EX_AUTOSAVE); exCommand(EX_AUTOSAVE); breakhere(3); exCommand(EX_AUTOSAVE) });"
          "_log(\"after\")",
-         {"onCutsceneEnded()", "after", "preSave()", "postSave()"}},
-        {"asked again by the script the cutscene hands back to: once, then",
+         {"preSave()", "postSave()", "onCutsceneEnded()", "after"}},
+        {"asked again by the script the cutscene hands back to: at the end, and again for the new request",
          "cutscene(function() { exCommand(EX_AUTOSAVE); breakhere(2) }); exCommand(EX_AUTOSAVE); _log(\"after\")",
-         {"onCutsceneEnded()", "preSave()", "postSave()", "after"}},
-        {"asked in a cutscene inside another: after the outer one",
+         {"preSave()", "postSave()", "onCutsceneEnded()", "preSave()", "postSave()", "after"}},
+        {"asked in a cutscene inside another: at the end of the outer one",
          "cutscene(function() {"
          "  cutscene(function() { exCommand(EX_AUTOSAVE); breakhere(1) }); _log(\"inner over\"); breakhere(2) });"
          "_log(\"after\")",
-         {"onCutsceneEnded()", "inner over", "onCutsceneEnded()", "after", "preSave()", "postSave()"}},
-        {"asked by the outer cutscene as the inner one hands back to it: after the outer one",
+         {"onCutsceneEnded()", "inner over", "preSave()", "postSave()", "onCutsceneEnded()", "after"}},
+        {"asked by the outer cutscene as the inner one hands back to it: at the end of the outer one",
          "cutscene(function() { cutscene(function() { breakhere(1) }); exCommand(EX_AUTOSAVE); _log(\"asked\");"
          "  breakhere(2) });"
          "_log(\"after\")",
-         {"onCutsceneEnded()", "asked", "onCutsceneEnded()", "after", "preSave()", "postSave()"}},
+         {"onCutsceneEnded()", "asked", "preSave()", "postSave()", "onCutsceneEnded()", "after"}},
+        {"a cutscene started with the input off: when the script turns it on again",
+         "inputOff(); cutscene(function() { exCommand(EX_AUTOSAVE); breakhere(1) }); _log(\"over\"); breakhere(2);"
+         "inputOn(); _log(\"after\")",
+         {"onCutsceneEnded()", "over", "preSave()", "postSave()", "after"}},
         {"the auto-save flag cleared before the end: none",
          "cutscene(function() { exCommand(EX_AUTOSAVE); exCommand(EX_AUTOSAVE_STATE, NO); breakhere(1) });"
          "_log(\"after\")",
@@ -157,6 +164,46 @@ TEST_F(CutsceneSaveTest, TheWaitingAutomaticSaveFollowsTheGameIntoAnotherRoomBut
     startThread("cutscene(function() { breakhere(1) })");
     EXPECT_EQ(play(150), Calls{"onCutsceneEnded()"});
     EXPECT_FALSE(std::filesystem::exists(autoSlot()));
+}
+
+TEST_F(CutsceneSaveTest, WhileAScriptHasTheInputOffNothingIsSavedAndTheAutomaticSaveIsMadeWhenItComesBack)
+{
+    const struct
+    {
+        const char* off;
+        const char* on;
+    } cases[] = {
+        {"inputOff()", "inputOn()"},
+        {"inputSilentOff()", "inputOn()"},
+        {"inputState(UI_INPUT_OFF)", "inputState(UI_INPUT_ON)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.off);
+        std::filesystem::remove(autoSlot());
+        ASSERT_TRUE(saveOffered());
+        startThread(std::string(c.off) + "; exCommand(EX_AUTOSAVE); exCommand(EX_AUTOSAVE); _log(\"asked\"); breakhere(3);" +
+                    c.on + "; _log(\"after\")");
+        EXPECT_EQ(play(1), Calls{"asked"});
+        EXPECT_FALSE(saveOffered()) << "the options offer no saving while the input is off";
+        EXPECT_FALSE(std::filesystem::exists(autoSlot()));
+        EXPECT_EQ(play(5), (Calls{"preSave()", "postSave()", "after"})) << "once, before the script goes on";
+        EXPECT_TRUE(saveOffered());
+        ASSERT_TRUE(std::filesystem::exists(autoSlot()));
+        EXPECT_EQ(bk::SavegameManager::loadGame(autoSlot())["inputState"].getInt() & bk::UI_INPUT_ON, bk::UI_INPUT_ON);
+    }
+}
+
+TEST_F(CutsceneSaveTest, TheSaveACutsceneWaitedForIsMadeBeforeItsParentTurnsTheInputOffAgain)
+{
+    startThread("cutscene(function() { exCommand(EX_AUTOSAVE); breakhere(2) }); inputOff(); breakhere(40); inputOn()");
+    host.step(10);
+    ASSERT_FALSE(engine.inCutscene());
+    ASSERT_FALSE(engine.getInputActive()) << "the parent has turned the input off";
+    ASSERT_TRUE(std::filesystem::exists(autoSlot()));
+    EXPECT_EQ(bk::SavegameManager::loadGame(autoSlot())["inputState"].getInt() & bk::UI_INPUT_ON, bk::UI_INPUT_ON);
+    engine.loadGame(1);
+    EXPECT_EQ(host.eval("isInputOn()"), "1") << "the loaded game takes clicks";
 }
 
 TEST_F(CutsceneSaveTest, TheOptionsOfferNoSavingWhileACutsceneRunsAndTheGamesOwnRefusalOutlastsIt)

@@ -496,6 +496,7 @@ TEST_F(SaveGameTest, ASaveThatFailsSaysWhyLogsNoSuccessAndLeavesTheSlotsSavegame
 TEST_F(SaveGameTest, AnAutomaticSaveThatFailsIsLoggedAndTheScriptGoesOn)
 {
     std::filesystem::create_directory(host.folder() / "Savegame1.save");
+    engine.setInputActive(true); // a game that takes clicks saves at once
     const std::size_t logged = host.logText().size();
     ASSERT_TRUE(host.run("exCommand(EX_AUTOSAVE); _log(\"after\")"));
     EXPECT_EQ(calls(), (EngineTestHost::Calls{"preSave()", "postSave()", "after"}));

@@ -422,6 +422,8 @@ TEST_F(EngineNativesTest, AllowingSaveGamesSwitchesSavingInTheOptions)
 {
     const bk::OptionsDialog& options = engine.getImpl().optionsDialog;
     ASSERT_TRUE(options.getSaveEnabled()) << "allowed from the start";
+    engine.setInputActive(true); // a game that takes clicks: only the game's own switch is left
+    ASSERT_TRUE(options.getSaveEnabled());
     cases.run({{"exCommand(1, 0)", "null"}});
     EXPECT_FALSE(options.getSaveEnabled());
     cases.run({{"exCommand(1, \"off\")", "error: Failed to get enabled"}});

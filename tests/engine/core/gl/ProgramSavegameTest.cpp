@@ -256,5 +256,64 @@ TEST(ProgramSavegame, DuringACutsceneNothingIsSavedAndTheAutomaticSaveMadeAtItsE
     }
 }
 
+TEST(ProgramSavegame, NoSaveMadeWhileAScriptHasTheInputOffLoadsIntoAGameThatTakesNoClicks)
+{
+    EngineTestHost host{EntityScene::programOptions(BootScript)};
+    writeMenuAssets(host.folder());
+    const std::filesystem::path autoSlot = host.folder() / "Savegame1.save";
+    const std::filesystem::path slot2 = host.folder() / "Savegame2.save";
+    const auto saveGameOffered = [&host] {
+        return optionsOfTheProgram(host).buttons.at(0).getState() != bk::Control::Disabled;
+    };
+    ProgramScript script;
+    script
+        .then([&host] { return startScreenShown(host.engine()); },
+              [&host] {
+                  host.engine().showOptions(false);
+                  host.run("start(true)");
+              })
+        .then([&host] { return counter(host, "::ticks") > 5; },
+              [&host] {
+                  // a script's moment with the input off, outside any cutscene
+                  EXPECT_TRUE(host.run("::moment <- startthread(function() { inputOff(); breaktime(30.0); inputOn() })"));
+              })
+        .then([&host] { return host.eval("isInputOn()") == "0"; }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
+        .then([&host] {
+                  return host.engine().getState() == bk::EngineState::Options && !optionsOfTheProgram(host).buttons.empty();
+              },
+              [&] {
+                  // refused: Save Game is off and opens no save page, so no slot can be chosen
+                  EXPECT_FALSE(saveGameOffered()) << "no saving while the input is off";
+                  PushedInput::moveTo(640, static_cast<int>(SaveGameY) + 4);
+                  PushedInput::click();
+              })
+        .wait(10)
+        .then([] { return true; },
+              [&] {
+                  EXPECT_FALSE(optionsOfTheProgram(host).saveLoadShown) << "Save Game opens no save page";
+                  host.engine().showOptions(false);
+                  // that moment ends as its script would, sooner
+                  EXPECT_TRUE(host.run("stopthread(::moment); inputOn()"));
+                  // the automatic save of a cutscene whose parent turns the input off at once
+                  EXPECT_TRUE(host.run("startthread(function() { cutscene(function() { exCommand(EX_AUTOSAVE); "
+                                       "breakhere(2) }); inputOff(); breakhere(400); inputOn() })"));
+              })
+        .then([&] { return !host.engine().inCutscene() && std::filesystem::exists(autoSlot); })
+        .then([] { return true; },
+              [&] {
+                  EXPECT_EQ(host.eval("isInputOn()"), "0") << "the parent has turned the input off";
+                  EXPECT_FALSE(std::filesystem::exists(slot2)) << "nothing was saved through the options";
+              });
+    // the player loads slot 1 at once, through the options (which stay open to loading)
+    script.then([] { return true; }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
+        .then([&host] { return host.engine().getState() == bk::EngineState::Options; });
+    chooseSlotInOptions(script, host, LoadGameY, Slot1);
+    script.wait(5).then([] { return true; },
+                        [&host] { EXPECT_EQ(host.eval("isInputOn()"), "1") << "the loaded game takes clicks"; });
+    const int status = host.runProgram([&script] { return script(); }, 1500).status;
+    ASSERT_TRUE(script.done()) << "stopped at step " << script.reached();
+    EXPECT_EQ(status, 0);
+}
+
 } // namespace
 } // namespace brelk::testing

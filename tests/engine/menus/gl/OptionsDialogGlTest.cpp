@@ -30,7 +30,8 @@ class OptionsDialogGl : public MenuTest
 protected:
     OptionsDialogGl()
     {
-        engine.showOptions(false); // over a game
+        engine.showOptions(false); // over a game that takes clicks
+        engine.setInputActive(true);
         engine.showOptions(true);
         host.step(); // builds the main page
     }
@@ -269,6 +270,25 @@ TEST_F(OptionsDialogGl, ACutsceneClosesTheSavePageAndSaveGameIsOfferedAgainOnlyA
     startCutscene();
     EXPECT_TRUE(impl().saveLoadShown);
     EXPECT_FALSE(impl().saveLoadDialog.getSaveMode());
+}
+
+TEST_F(OptionsDialogGl, AScriptTurningTheInputOffClosesTheSavePageUntilItIsOnAgain)
+{
+    // the game goes on under the options: one of its threads turns the input off for a while
+    clickButton(142.0f);
+    ASSERT_TRUE(impl().saveLoadShown);
+    ASSERT_TRUE(host.run("startthread(function() { inputOff(); breakhere(10); inputOn() })"));
+    host.step();
+    ASSERT_FALSE(engine.getInputActive());
+    EXPECT_FALSE(impl().saveLoadShown) << "a slot chosen there now would save a game with its input off";
+    EXPECT_EQ(impl().buttons.at(0).getState(), bk::Control::Disabled);
+    clickButton(142.0f);
+    EXPECT_FALSE(impl().saveLoadShown);
+    host.step(15);
+    ASSERT_TRUE(engine.getInputActive());
+    EXPECT_NE(impl().buttons.at(0).getState(), bk::Control::Disabled);
+    clickButton(142.0f);
+    EXPECT_TRUE(impl().saveLoadShown);
 }
 
 TEST_F(OptionsDialogGl, AHelpTopicOpensItsPagesAndBackClosesThem)

@@ -122,7 +122,8 @@ TEST_F(StartScreenGl, OptionsOpenedByKeyOfferNoSavingAndCloseBackToTheStartScree
     EXPECT_EQ(engine.getState(), bk::EngineState::Game);
     EXPECT_EQ(host.takeCalls(), EngineTestHost::Calls{"start(true)"});
 
-    // over the game they offer saving again and close back to it
+    // over the game (once it takes clicks) they offer saving again and close back to it
+    engine.setInputActive(true);
     tap(ctrlO);
     host.step();
     EXPECT_NE(engineOptions().buttons.at(0).getState(), bk::Control::Disabled);
