@@ -147,7 +147,12 @@ std::vector<DialogManager::Line> DialogManager::layoutLines() const
         text->getTransform().setPosition({slot.offset.x, top + slot.offset.y});
         const bkf::Rect<float> rect = bkf::transform(text->getTransform().getTransform(), text->getLocalBounds());
         top += rect.getHeight() * 2.0f / 3.0f;
-        lines.push_back({k, std::move(text), rect});
+        // Each line is drawn over the lowest third of the one above, but the rows down to the bottom of
+        // the line above stay that line's: this box starts where the box above ends. A line no taller
+        // than that gets an empty box, so the next one still starts below every box above.
+        const float boxTop = lines.empty() ? rect.min.y : lines.back().box.max.y;
+        const bkf::Rect<float> box({rect.min.x, boxTop}, {rect.max.x, std::max(boxTop, rect.max.y)});
+        lines.push_back({k, std::move(text), rect, box});
     }
     return lines;
 }
@@ -156,9 +161,9 @@ int DialogManager::lineUnderMouse(const std::vector<Line>& lines) const
 {
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
-        const bkf::Rect<float>& rect = lines[i].rect;
-        if (m_mousePos.x >= rect.min.x && m_mousePos.x < rect.max.x && m_mousePos.y >= rect.min.y &&
-            m_mousePos.y < rect.max.y)
+        const bkf::Rect<float>& box = lines[i].box;
+        if (m_mousePos.x >= box.min.x && m_mousePos.x < box.max.x && m_mousePos.y >= box.min.y &&
+            m_mousePos.y < box.max.y)
             return static_cast<int>(i);
     }
     return -1;
@@ -168,14 +173,14 @@ void DialogManager::updateChoices(const bkf::TimeSpan& elapsed)
 {
     const float step = ScrollSpeed * elapsed.getTotalSeconds();
     const std::vector<Line> lines = layoutLines();
-    for (const Line& line : lines)
+    const int under = lineUnderMouse(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
     {
+        const Line& line = lines[i];
         const float width = line.rect.getWidth();
         if (width <= ScreenWidth)
             continue;
-        const bkf::Rect<float>& rect = line.rect;
-        const bool over = m_mousePos.x >= rect.min.x && m_mousePos.x < rect.max.x && m_mousePos.y >= rect.min.y &&
-                          m_mousePos.y < rect.max.y;
+        const bool over = static_cast<int>(i) == under;
         glm::vec2& offset = m_slots[static_cast<std::size_t>(line.slot)].offset;
         if (over && offset.x + width > ScreenWidth)
             offset.x = std::max(offset.x - step, ScreenWidth - width);

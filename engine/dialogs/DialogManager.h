@@ -59,19 +59,24 @@ public:
     [[nodiscard]] const std::array<DialogSlot, SlotCount>& getSlots() const { return m_slots; }
 
 private:
-    /// One shown line: its slot, its text placed in the view and the text's rectangle.
+    /// One shown line: its slot, its text placed in the view, the text's rectangle and the box in which
+    /// the mouse is over the line. The lines' rectangles overlap, their boxes never share a row: a box
+    /// spans the line's rectangle across and reaches from the bottom of the box above (the first line's
+    /// from its own top) down to the bottom of the line's rectangle, half-open.
     struct Line
     {
         int slot;
         std::unique_ptr<Text> text;
         bkf::Rect<float> rect;
+        bkf::Rect<float> box;
     };
 
     void updateDialogSlots();
     void updateChoices(const bkf::TimeSpan& elapsed);
     /// Lays out the filled slots in the dialog font (none without the font).
     [[nodiscard]] std::vector<Line> layoutLines() const;
-    /// The index of the first line under the mouse, or -1.
+    /// The index of the line whose box holds the mouse, or -1. Highlighting, clicking and scrolling all
+    /// ask this.
     [[nodiscard]] int lineUnderMouse(const std::vector<Line>& lines) const;
     /// Reads the player's state; a change to choices rebuilds the slots, a change to None ends.
     void readState();

@@ -125,8 +125,9 @@ int FontMaker::roomAboveLetters(const Rendered& rendered)
 {
     // The game shows the dialog's choices in its font: each line two thirds of the previous line's height
     // below it, a line's height reaching from the top of its cells to the bottom of its lowest letter, and
-    // the line lit is the first whose box holds the pointer. With room above the letters, the highest
-    // letter of a line starts below the whole box of the line above, a few pixels clear of its lowest:
+    // a line is lit in its own rows only, from the bottom of the line above down. With room above the
+    // letters, the highest letter of a line starts below the whole box of the line above, a few pixels
+    // clear of its lowest, so the lines do not touch and each letter lies in its own line's rows:
     // room + top >= (room + bottom) / 3 + Gap.
     constexpr int Gap = 3;
     int top = rendered.lineHeight;

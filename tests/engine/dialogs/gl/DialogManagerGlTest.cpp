@@ -21,6 +21,8 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,16 @@ protected:
 
     void mouseAt(int x, int y) { host.input().mousePosition = {x, y}; }
 
+    /// Presses the left button there for one update and lets the game go on for three more.
+    void clickAt(int x, int y)
+    {
+        mouseAt(x, y);
+        host.input().leftButton = true;
+        host.step();
+        host.input().leftButton = false;
+        host.step(3);
+    }
+
     bkf::Image drawn()
     {
         bkf::RenderTexture target({1280, 720});
@@ -89,33 +101,39 @@ protected:
     bk::Actor* wren{nullptr};
 };
 
-/// Choices in slots 2, 5 and 7, each leading to a label that logs it and ends the dialog.
-VornWriter spreadChoices()
+/// A choice: its number, its text and the label it leads to.
+struct LoggedChoice
+{
+    int number;
+    std::string text;
+    std::string label;
+};
+
+/// The choices at "start", each leading to its label, which logs the label's name and ends the dialog.
+VornWriter loggedChoices(const std::vector<LoggedChoice>& choices)
 {
     VornWriter writer;
     writer.label("start").line("parrot no");
-    writer.choice(2, "A", "two").choice(5, "B", "five").choice(7, "C", "seven");
-    for (const char* name : {"two", "five", "seven"})
-        writer.label(name).code("_log(\"" + std::string(name) + "\")").line("-> end");
+    for (const LoggedChoice& choice : choices)
+        writer.choice(choice.number, choice.text, choice.label);
+    for (const LoggedChoice& choice : choices)
+        writer.label(choice.label).code("_log(\"" + choice.label + "\")").line("-> end");
     writer.label("end");
     return writer;
 }
 
+/// Choices in slots 2, 5 and 7.
 class SpreadChoicesGl : public DialogManagerGl
 {
 protected:
-    SpreadChoicesGl() : DialogManagerGl(spreadChoices()) {}
+    SpreadChoicesGl() : DialogManagerGl(loggedChoices({{2, "A", "two"}, {5, "B", "five"}, {7, "C", "seven"}})) {}
 };
 
 TEST_F(SpreadChoicesGl, AClickTakesTheLineUnderTheMouseCountingFilledSlotsOnly)
 {
     engine.startDialog("talk", "start");
     // lines at 504..534, 524..554 and 544..574: y 540 is on the second line only
-    mouseAt(10, 540);
-    host.input().leftButton = true;
-    host.step();
-    host.input().leftButton = false;
-    host.step(3);
+    clickAt(10, 540);
     EXPECT_EQ(host.takeCalls(), (Calls{"onChoiceClick()", "five", "onDialogEnded()"}));
 }
 
@@ -146,7 +164,7 @@ TEST_F(SpreadChoicesGl, OnlyTheFirstLineUnderTheMouseIsHighlightedInTheSpeakersC
     const Rgba black{0, 0, 0, 255};
 
     engine.startDialog("talk", "start");
-    mouseAt(10, 530); // over the first and the second line
+    mouseAt(10, 530); // on the first line, where the second is drawn over its lowest third
     host.step();
 
     struct Case
@@ -173,6 +191,72 @@ TEST_F(SpreadChoicesGl, NothingIsDrawnWhileNoChoiceIsOffered)
 {
     const bkf::Image image = drawn();
     EXPECT_TRUE(nearPixel(glPixel(image, 10, 510), {0, 0, 0, 255}));
+}
+
+/// Lines of different lengths, each drawn over the lowest third of the one above: "● A" 46 wide at
+/// 504..534, "● BBBB" 106 wide at 524..554 and "● CC" 66 wide at 544..574.
+class UnevenChoicesGl : public DialogManagerGl
+{
+protected:
+    UnevenChoicesGl() : DialogManagerGl(loggedChoices({{1, "A", "one"}, {2, "BBBB", "two"}, {3, "CC", "three"}})) {}
+
+    /// The line drawn lit (0 for the first), read where each line shows above the others; -1 for none.
+    int litLine()
+    {
+        const bkf::Image image = drawn();
+        int lit = -1;
+        for (const int line : {0, 1, 2})
+            if (nearPixel(glPixel(image, 10, 510 + 20 * line), {255, 255, 0, 255}))
+            {
+                EXPECT_EQ(lit, -1) << "two lines lit";
+                lit = line;
+            }
+        return lit;
+    }
+};
+
+TEST_F(UnevenChoicesGl, TheLineUnderTheMouseIsTheOneWhoseOwnRowsHoldIt)
+{
+    engine.startDialog("talk", "start");
+    // Each line owns the rows from the bottom of the line above (the first from its own top) down to its
+    // own bottom, as far across as it reaches; the mouse may rest between pixels.
+    struct Case
+    {
+        const char* what;
+        glm::vec2 mouse;
+        int line;
+    };
+    for (const Case& c : {
+             Case{"the first line's top", {10.0f, 504.0f}, 0},
+             Case{"just above the first line", {10.0f, 503.9f}, -1},
+             Case{"the first line's lowest row, at its end", {45.9f, 533.9f}, 0},
+             Case{"just past the first line's end", {46.0f, 510.0f}, -1},
+             Case{"level with the first line past its end, on the second line's letters", {60.0f, 530.0f}, -1},
+             Case{"level with the first line past its end, on the second line's top row", {60.0f, 524.0f}, -1},
+             Case{"the row below the first line", {10.0f, 534.0f}, 1},
+             Case{"the row below the first line past its end", {60.0f, 534.0f}, 1},
+             Case{"the second line's lowest letters, over the third's top", {10.0f, 550.5f}, 1},
+             Case{"the second line's lowest row, at its end", {105.9f, 553.9f}, 1},
+             Case{"the row below the second line", {10.0f, 554.0f}, 2},
+             Case{"the third line's lowest row, at its end", {65.9f, 573.9f}, 2},
+             Case{"below the lines", {10.0f, 574.0f}, -1},
+         })
+    {
+        SCOPED_TRACE(c.what);
+        manager.setMousePosition(c.mouse);
+        EXPECT_EQ(litLine(), c.line);
+    }
+}
+
+TEST_F(UnevenChoicesGl, AClickLevelWithAShortLinePastItsEndTakesNothingAndOnTheLineBelowTakesThatLine)
+{
+    engine.startDialog("talk", "start");
+    clickAt(60, 530); // the second line's letters show here, in the first line's rows
+    EXPECT_EQ(manager.getState(), DialogState::WaitingForChoice);
+    EXPECT_EQ(host.takeCalls(), Calls{});
+
+    clickAt(60, 540);
+    EXPECT_EQ(host.takeCalls(), (Calls{"onChoiceClick()", "two", "onDialogEnded()"}));
 }
 
 /// One line of "● " and 70 x: 26 + 1400 = 1426 wide, 146 more than the screen.
@@ -205,6 +289,38 @@ TEST_F(WideChoiceGl, AWideLineScrollsLeftUnderTheMouseUntilItsEndShowsAndBackAft
     EXPECT_NEAR(offset(), -146.0f + 42.5f, 0.01f);
     host.step(300);
     EXPECT_FLOAT_EQ(offset(), 0.0f);
+}
+
+/// A short line above a wide one, which is drawn from 524 over the short line's lowest third.
+VornWriter wideBelowShort()
+{
+    VornWriter writer;
+    writer.label("start").choice(1, "A", "start").choice(2, std::string(70, 'x'), "start");
+    return writer;
+}
+
+class WideBelowShortGl : public DialogManagerGl
+{
+protected:
+    WideBelowShortGl() : DialogManagerGl(wideBelowShort()) {}
+};
+
+TEST_F(WideBelowShortGl, AWideLineScrollsOnlyWhileTheMouseIsInItsOwnRows)
+{
+    // level with the short line past its end and on it, where the wide line's letters show, then in the
+    // wide line's own rows
+    for (const auto& [x, y, scrolls] : {std::tuple{60, 530, false}, std::tuple{10, 530, false},
+                                        std::tuple{60, 534, true}})
+    {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        engine.startDialog("talk", "start"); // the lines offered afresh, unscrolled
+        mouseAt(x, y);
+        host.step(10);
+        if (scrolls)
+            EXPECT_LT(manager.getSlots()[1].offset.x, 0.0f);
+        else
+            EXPECT_FLOAT_EQ(manager.getSlots()[1].offset.x, 0.0f);
+    }
 }
 
 } // namespace
