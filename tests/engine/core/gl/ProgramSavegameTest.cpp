@@ -19,7 +19,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace brelk::testing {
 namespace {
@@ -80,6 +82,41 @@ bk::OptionsDialog::Impl& optionsOfTheProgram(EngineTestHost& host)
     return host.engine().getImpl().optionsDialog.getImpl();
 }
 
+/// Save Game is enabled on the options' main page (shown).
+bool saveGameOffered(EngineTestHost& host)
+{
+    return optionsOfTheProgram(host).buttons.at(0).getState() != bk::Control::Disabled;
+}
+
+/// From the start screen, a new game in the kitchen.
+ProgramScript& startNewGame(ProgramScript& script, EngineTestHost& host)
+{
+    return script.then([&host] { return startScreenShown(host.engine()); },
+                       [&host] {
+                           host.engine().showOptions(false);
+                           host.run("start(true)");
+                       });
+}
+
+/// Ctrl+O once `ready`; on the options' main page Save Game is off (`why`), and a click on it opens no save
+/// page, so no slot can be chosen.
+ProgramScript& expectSavingRefused(ProgramScript& script, EngineTestHost& host, std::function<bool()> ready,
+                                   const char* why)
+{
+    return script.then(std::move(ready), [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
+        .then([&host] {
+                  return host.engine().getState() == bk::EngineState::Options && !optionsOfTheProgram(host).buttons.empty();
+              },
+              [&host, why] {
+                  EXPECT_FALSE(saveGameOffered(host)) << why;
+                  PushedInput::moveTo(640, static_cast<int>(SaveGameY) + 4);
+                  PushedInput::click();
+              })
+        .wait(10)
+        .then([] { return true; },
+              [&host] { EXPECT_FALSE(optionsOfTheProgram(host).saveLoadShown) << "Save Game opens no save page"; });
+}
+
 /// A click on the options' main page button whose text hangs below that y (the options shown), then one on
 /// the slot of the page it opens; done once the game runs again.
 void chooseSlotInOptions(ProgramScript& script, EngineTestHost& host, float buttonY, glm::ivec2 slot)
@@ -113,12 +150,7 @@ Outcome saveAndLoad(EngineTestHost& host, const std::string& goOn)
     int ticksAtLoad = 0;
     int strayAtLoad = 0;
     int framesAtLoad = 0;
-    script
-        .then([&host] { return startScreenShown(host.engine()); },
-              [&host] {
-                  host.engine().showOptions(false);
-                  host.run("start(true)");
-              })
+    startNewGame(script, host)
         .then([&host] {
             const bk::Room* room = host.engine().getRoom();
             return room != nullptr && room->getName() == "Kitchen" && counter(host, "::ticks") > 5;
@@ -201,37 +233,19 @@ TEST(ProgramSavegame, DuringACutsceneNothingIsSavedAndTheAutomaticSaveMadeAtItsE
         EngineTestHost host{EntityScene::programOptions(BootScript)};
         writeMenuAssets(host.folder());
         const std::filesystem::path autoSlot = host.folder() / "Savegame1.save";
-        const auto saveGameOffered = [&host] {
-            return optionsOfTheProgram(host).buttons.at(0).getState() != bk::Control::Disabled;
-        };
         ProgramScript script;
-        script
-            .then([&host] { return startScreenShown(host.engine()); },
-                  [&host] {
-                      host.engine().showOptions(false);
-                      host.run("start(true)");
-                  })
+        startNewGame(script, host)
             .then([&host] { return counter(host, "::ticks") > 5; },
                   [&host, &c] {
                       // the cutscene asks for the automatic save at once, then waits for the test
                       EXPECT_TRUE(host.run(std::string(c.before) +
                                            "\n::go <- false\nstartthread(function() { cutscene(function() {"
                                            " exCommand(EX_AUTOSAVE); while (!::go) breakhere(1) }) })"));
-                  })
-            .then([&host] { return host.engine().inCutscene(); }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
-            .then([&host] {
-                      return host.engine().getState() == bk::EngineState::Options &&
-                             !optionsOfTheProgram(host).buttons.empty();
-                  },
-                  [&] {
-                      EXPECT_FALSE(saveGameOffered()) << "no saving while the cutscene runs";
-                      PushedInput::moveTo(640, static_cast<int>(SaveGameY) + 4);
-                      PushedInput::click();
-                  })
-            .wait(10)
+                  });
+        expectSavingRefused(script, host, [&host] { return host.engine().inCutscene(); },
+                            "no saving while the cutscene runs")
             .then([] { return true; },
                   [&] {
-                      EXPECT_FALSE(optionsOfTheProgram(host).saveLoadShown) << "Save Game opens no save page";
                       EXPECT_FALSE(std::filesystem::exists(autoSlot)) << "the automatic save waits";
                       EXPECT_TRUE(host.run("::go <- true"));
                   })
@@ -240,7 +254,7 @@ TEST(ProgramSavegame, DuringACutsceneNothingIsSavedAndTheAutomaticSaveMadeAtItsE
             .wait(5)
             .then([] { return true; },
                   [&] {
-                      EXPECT_EQ(saveGameOffered(), c.offeredAfter);
+                      EXPECT_EQ(saveGameOffered(host), c.offeredAfter);
                       EXPECT_TRUE(std::filesystem::exists(autoSlot)) << "the automatic save, made at the end";
                       EXPECT_EQ(host.eval("isInputOn()"), "1") << "the cutscene gave the input back";
                       // the game the player leaves has its input off: the loaded one must bring its own
@@ -262,35 +276,18 @@ TEST(ProgramSavegame, NoSaveMadeWhileAScriptHasTheInputOffLoadsIntoAGameThatTake
     writeMenuAssets(host.folder());
     const std::filesystem::path autoSlot = host.folder() / "Savegame1.save";
     const std::filesystem::path slot2 = host.folder() / "Savegame2.save";
-    const auto saveGameOffered = [&host] {
-        return optionsOfTheProgram(host).buttons.at(0).getState() != bk::Control::Disabled;
-    };
     ProgramScript script;
-    script
-        .then([&host] { return startScreenShown(host.engine()); },
-              [&host] {
-                  host.engine().showOptions(false);
-                  host.run("start(true)");
-              })
+    startNewGame(script, host)
         .then([&host] { return counter(host, "::ticks") > 5; },
               [&host] {
                   // a script's moment with the input off, outside any cutscene
                   EXPECT_TRUE(host.run("::moment <- startthread(function() { inputOff(); breaktime(30.0); inputOn() })"));
-              })
-        .then([&host] { return host.eval("isInputOn()") == "0"; }, [] { PushedInput::tap(SDLK_o, KMOD_LCTRL); })
-        .then([&host] {
-                  return host.engine().getState() == bk::EngineState::Options && !optionsOfTheProgram(host).buttons.empty();
-              },
-              [&] {
-                  // refused: Save Game is off and opens no save page, so no slot can be chosen
-                  EXPECT_FALSE(saveGameOffered()) << "no saving while the input is off";
-                  PushedInput::moveTo(640, static_cast<int>(SaveGameY) + 4);
-                  PushedInput::click();
-              })
-        .wait(10)
+              });
+    // refused
+    expectSavingRefused(script, host, [&host] { return host.eval("isInputOn()") == "0"; },
+                        "no saving while the input is off")
         .then([] { return true; },
               [&] {
-                  EXPECT_FALSE(optionsOfTheProgram(host).saveLoadShown) << "Save Game opens no save page";
                   host.engine().showOptions(false);
                   // that moment ends as its script would, sooner
                   EXPECT_TRUE(host.run("stopthread(::moment); inputOn()"));

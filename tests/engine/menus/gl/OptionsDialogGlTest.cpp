@@ -240,55 +240,47 @@ TEST_F(OptionsDialogGl, ASaveThatFailsSaysWhyInItsSlotAndTheSavePageStaysForAnot
     EXPECT_TRUE(std::filesystem::is_regular_file(host.folder() / "Savegame3.save"));
 }
 
-TEST_F(OptionsDialogGl, ACutsceneClosesTheSavePageAndSaveGameIsOfferedAgainOnlyAtItsEnd)
+TEST_F(OptionsDialogGl, AMomentWithoutClicksClosesTheSavePageAndSaveGameIsOfferedAgainOnlyAtItsEnd)
 {
-    // the game goes on under the options: a cutscene of one of its threads starts while a page is open
-    const auto startCutscene = [this] {
-        ASSERT_TRUE(host.run("startthread(function() { cutscene(function() { breakhere(10) }) })"));
-        host.step();
-        ASSERT_TRUE(engine.inCutscene());
+    // the game goes on under the options: one of its threads takes the clicks away while a page is open
+    const struct
+    {
+        const char* what;
+        const char* code;
+    } moments[] = {
+        {"a cutscene", "startthread(function() { cutscene(function() { breakhere(10) }) })"},
+        {"a script's input off", "startthread(function() { inputOff(); breakhere(10); inputOn() })"},
     };
-    clickButton(142.0f);
-    ASSERT_TRUE(impl().saveLoadShown);
-    startCutscene();
-    EXPECT_FALSE(impl().saveLoadShown) << "a slot chosen there now would save a game with its input off";
-    EXPECT_EQ(impl().buttons.at(0).getState(), bk::Control::Disabled);
-    clickButton(142.0f);
-    EXPECT_FALSE(impl().saveLoadShown);
-    host.step(15);
-    ASSERT_FALSE(engine.inCutscene());
-    EXPECT_NE(impl().buttons.at(0).getState(), bk::Control::Disabled);
-    clickButton(142.0f);
-    EXPECT_TRUE(impl().saveLoadShown);
-    EXPECT_TRUE(impl().saveLoadDialog.getSaveMode());
+    for (const auto& moment : moments)
+    {
+        SCOPED_TRACE(moment.what);
+        clickButton(142.0f);
+        ASSERT_TRUE(impl().saveLoadShown);
+        ASSERT_TRUE(host.run(moment.code));
+        host.step();
+        ASSERT_FALSE(engine.getImpl().takesClicks());
+        EXPECT_FALSE(impl().saveLoadShown) << "a slot chosen there now would save a game with its input off";
+        EXPECT_EQ(impl().buttons.at(0).getState(), bk::Control::Disabled);
+        clickButton(142.0f);
+        EXPECT_FALSE(impl().saveLoadShown);
+        host.step(15);
+        ASSERT_TRUE(engine.getImpl().takesClicks());
+        EXPECT_NE(impl().buttons.at(0).getState(), bk::Control::Disabled);
+        clickButton(142.0f);
+        EXPECT_TRUE(impl().saveLoadShown);
+        EXPECT_TRUE(impl().saveLoadDialog.getSaveMode());
+        click({640.0f, 660.0f}); // back
+        ASSERT_FALSE(impl().saveLoadShown);
+    }
 
     // loading is still offered: the load page stays open
-    click({640.0f, 660.0f}); // back
-    ASSERT_FALSE(impl().saveLoadShown);
     clickButton(196.0f);
     ASSERT_TRUE(impl().saveLoadShown);
-    startCutscene();
+    ASSERT_TRUE(host.run(moments[0].code));
+    host.step();
+    ASSERT_TRUE(engine.inCutscene());
     EXPECT_TRUE(impl().saveLoadShown);
     EXPECT_FALSE(impl().saveLoadDialog.getSaveMode());
-}
-
-TEST_F(OptionsDialogGl, AScriptTurningTheInputOffClosesTheSavePageUntilItIsOnAgain)
-{
-    // the game goes on under the options: one of its threads turns the input off for a while
-    clickButton(142.0f);
-    ASSERT_TRUE(impl().saveLoadShown);
-    ASSERT_TRUE(host.run("startthread(function() { inputOff(); breakhere(10); inputOn() })"));
-    host.step();
-    ASSERT_FALSE(engine.getInputActive());
-    EXPECT_FALSE(impl().saveLoadShown) << "a slot chosen there now would save a game with its input off";
-    EXPECT_EQ(impl().buttons.at(0).getState(), bk::Control::Disabled);
-    clickButton(142.0f);
-    EXPECT_FALSE(impl().saveLoadShown);
-    host.step(15);
-    ASSERT_TRUE(engine.getInputActive());
-    EXPECT_NE(impl().buttons.at(0).getState(), bk::Control::Disabled);
-    clickButton(142.0f);
-    EXPECT_TRUE(impl().saveLoadShown);
 }
 
 TEST_F(OptionsDialogGl, AHelpTopicOpensItsPagesAndBackClosesThem)
