@@ -15,6 +15,10 @@ wren <- {
     icon = "icon_wren"
 }
 createActor(wren)
+// Only what is marked lit takes a room's ambient colour and lights (a room's picture never does): the
+// actors are, so they stand in the quay's dusk and in its lantern's light. A savegame keeps no lit mark,
+// but the actors are made here, once, and last through every load.
+objectLit(wren, YES)
 // the player's slot is there from the start, so a game loaded from the start screen finds it
 addSelectableActor(1, wren)
 actorCostume(wren, "WrenCostume")
@@ -40,6 +44,7 @@ odo <- {
     verbTalkTo = function() { startDialog("Odo") }
 }
 createActor(odo)
+objectLit(odo, YES)
 actorCostume(odo, "OdoCostume")
 actorRenderOffset(odo, ODO_RENDER_OFFSET_X, ACTOR_RENDER_OFFSET_Y)
 actorTalkOffset(odo, 0, ACTOR_TALK_OFFSET_Y)

@@ -7,10 +7,16 @@ Quay <- {
     enter = function()
     {
         inputVerbs(ON)
+        // the dusk, which lit things (the actors) take; the quay's picture and props are drawn as painted
         setAmbientLight(0xB0A0C0)
-        // leaving a room puts out its lights: the lantern's is lit at every entering
+        // Leaving a room puts out its lights: the lantern's is lit at every entering. A light as it is made
+        // shines nowhere, so each of its parts is set: all round (the whole circle, with no fading towards
+        // the cone's edge), full at the lamp, half at 60 pixels (the half radius is a share of the cut-off
+        // radius) and nothing from 120 pixels on.
         quayLight = createLight(0xFFFFD878, 191, 124)
-        lightHalfRadius(quayLight, 60.0)
+        lightConeAngle(quayLight, 360.0)
+        lightConeFalloff(quayLight, 1.0)
+        lightHalfRadius(quayLight, 0.5)
         lightCutOffRadius(quayLight, 120.0)
         objectState(winch, g.winchOiled ? 2 : 0)
         objectState(gangway, g.winchOiled ? 1 : 0)

@@ -1,12 +1,13 @@
 // The sample game played through by the real program as a player would: from the start screen to a new
-// game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the dialog
-// with the ferryman, the options' text page, the player's own save through the options' save page, using
-// an item (the cutscene), the ending, where a click does nothing and the options offer no saving, loading
-// the player's savegame from there and playing it to the ending again, and quitting through the options
-// (the game also keeps itself in the automatic slot on the quay); during either cutscene the options offer
-// no saving. From the quay on the player clicks quickly, pressing and releasing between two updates. A
-// second run loads the player's savegame from the start screen and finds the game as it was. Each picture
-// goes to the build folder for a person to look at, and its check says what it is for.
+// game, walking, the debug tools, a verb's key, picking up, opening the door, the room changes, the quay's
+// lighting (its dusk on the actors, and the lantern's light on them near it), the dialog with the
+// ferryman, the options' text page, the player's own save through the options' save page, using an item
+// (the cutscene), the ending, where a click does nothing and the options offer no saving, loading the
+// player's savegame from there and playing it to the ending again, and quitting through the options (the
+// game also keeps itself in the automatic slot on the quay); during either cutscene the options offer no
+// saving. From the quay on the player clicks quickly, pressing and releasing between two updates. A second
+// run loads the player's savegame from the start screen and finds the game as it was. Each picture goes to
+// the build folder for a person to look at, and its check says what it is for.
 
 #include "SamplePlayer.h"
 
@@ -25,6 +26,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -144,6 +147,117 @@ void expectLanternLit()
 {
     ASSERT_EQ(roomName(), "Quay");
     EXPECT_EQ(engine()->getRoom()->getNumberLights(), 1) << "the lantern's light";
+}
+
+/// How an actor's figure changes when something is left out of the frame: over the pixels of the figure
+/// (those the frame drawn without the actor shows otherwise), how many change, and the sums of each
+/// colour channel drawn with the thing and without it.
+struct FigureChange
+{
+    int figure{0};
+    int changed{0};
+    std::array<double, 3> with{};
+    std::array<double, 3> without{};
+
+    /// The channel (0 red, 1 green, 2 blue) drawn with the thing, as a share of the channel without it.
+    [[nodiscard]] double ratio(std::size_t channel) const
+    {
+        return with.at(channel) / std::max(without.at(channel), 1.0);
+    }
+};
+
+FigureChange figureChange(const std::string& key, const std::function<void(bool)>& leaveOut, const bkf::Image& shown)
+{
+    FigureChange change;
+    bk::Actor* figure = actor(key);
+    if (figure == nullptr)
+    {
+        ADD_FAILURE() << "no actor " << key;
+        return change;
+    }
+    const Drawn drawn = drawnBy(*figure, shown);
+    const Drawn thing = drawnBy(leaveOut, shown);
+    const PixelRect inside = insideImages(drawn.min, drawn.max + 1, {&drawn.without, &thing.without});
+    for (int y = inside.min.y; y < inside.max.y; ++y)
+        for (int x = inside.min.x; x < inside.max.x; ++x)
+        {
+            if (!pixelDiffers(drawn.with, drawn.without, x, y))
+                continue;
+            ++change.figure;
+            change.changed += pixelDiffers(thing.with, thing.without, x, y) ? 1 : 0;
+            const auto with = pixel(thing.with, x, y);
+            const auto without = pixel(thing.without, x, y);
+            for (std::size_t c = 0; c < 3; ++c)
+            {
+                change.with.at(c) += with.at(c);
+                change.without.at(c) += without.at(c);
+            }
+        }
+    return change;
+}
+
+/// The lantern's light turned off, through the quay script's own handle on it, and on again.
+void lanternLightOff(bool off)
+{
+    EXPECT_NE(scriptValue(std::string("lightTurnOn(quayLight, ") + (off ? "NO" : "YES") + ")"), "<error>")
+        << "the quay script's lantern light";
+}
+
+/// The room's ambient colour made white, which tints nothing, and put back.
+std::function<void(bool)> ambientWhite()
+{
+    bk::Room* room = engine()->getRoom();
+    const bkf::Color ambient = room->getAmbientLight();
+    return [room, ambient](bool off) { room->setAmbientLight(off ? bkf::Colors::White : ambient); };
+}
+
+/// An actor near the quay's lantern stands in its light: turning the light off changes most of the figure;
+/// the light brightens every colour channel and takes away the dusk's cool cast (it raises red by a larger
+/// share than blue).
+void expectInTheLanternsLight(const std::string& key, const bkf::Image& shown)
+{
+    SCOPED_TRACE(key + " by the lantern");
+    ASSERT_EQ(roomName(), "Quay");
+    const FigureChange light = figureChange(key, &lanternLightOff, shown);
+    ASSERT_GT(light.figure, 500) << "the actor is drawn";
+    EXPECT_GT(light.changed, light.figure / 2) << "the lantern's light on the figure: " << light.changed << " of "
+                                               << light.figure << " pixels";
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_GT(light.ratio(c), 1.1) << "brighter in the light, channel " << c;
+    EXPECT_GT(light.ratio(0), light.ratio(2)) << "the dusk's blue cast taken away: red raised more than blue";
+}
+
+/// On the quay an actor takes its dusk: the ambient colour changes most of the figure, darkens it and
+/// tints it cool (blue kept more than red and green).
+void expectTintedByTheDusk(const std::string& key, const bkf::Image& shown)
+{
+    SCOPED_TRACE(key + " in the dusk");
+    ASSERT_EQ(roomName(), "Quay");
+    const FigureChange ambient = figureChange(key, ambientWhite(), shown);
+    ASSERT_GT(ambient.figure, 500) << "the actor is drawn";
+    EXPECT_GT(ambient.changed, ambient.figure / 2) << "the ambient colour on the figure: " << ambient.changed
+                                                   << " of " << ambient.figure << " pixels";
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_LT(ambient.ratio(c), 0.9) << "darker in the dusk, channel " << c;
+    EXPECT_GT(ambient.ratio(2), ambient.ratio(0)) << "a cool dusk: blue kept more than red";
+    EXPECT_GT(ambient.ratio(2), ambient.ratio(1)) << "a cool dusk: blue kept more than green";
+}
+
+/// Far from the lantern its light changes nothing of an actor.
+void expectBeyondTheLantern(const std::string& key, const bkf::Image& shown)
+{
+    SCOPED_TRACE(key + " far from the lantern");
+    const FigureChange light = figureChange(key, &lanternLightOff, shown);
+    ASSERT_GT(light.figure, 500) << "the actor is drawn";
+    EXPECT_EQ(light.changed, 0) << "the lantern's light reaches no further than its cut-off radius";
+}
+
+/// The quay's lighting as the player finds it on arriving: Odo by the lantern in its light, Wren at the
+/// workshop's door in the dusk.
+void expectQuayLighting(const bkf::Image& shown)
+{
+    expectInTheLanternsLight("odo", shown);
+    expectTintedByTheDusk("wren", shown);
 }
 
 /// Wren in front of the lantern's post hides it; behind it, the post hides her.
@@ -339,10 +453,13 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                     [](const bkf::Image& image) {
                         checkGameScreen(image);
                         expectStandsInTheRoom("odo", image);
+                        expectQuayLighting(image);
                     })
         // the lantern's post: in front of it, and behind it where she looks up at the lamp
         .clickAt("in front of the lantern", [] { return windowPoint({191.0f, 56.0f}); })
         .waitFor("there", &quiet)
+        .screenshot("sample-5-quay-by-the-lantern",
+                    [](const bkf::Image& image) { expectInTheLanternsLight("wren", image); })
         .then("Wren over the post", [] {
             expectLanternPostAgainstWren(true);
             return true;
@@ -357,8 +474,11 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
         // the quay's left edge, as far as she goes
         .click("the screen's left edge", {4, 450})
         .waitFor("walked left", &quiet)
-        .then("Wren whole at the left edge", [] {
-            expectStandsInTheRoom("wren");
+        .then("Wren whole at the left edge, out of the lantern's light", [] {
+            const bkf::Image shown = frame();
+            expectStandsInTheRoom("wren", shown);
+            expectBeyondTheLantern("wren", shown);
+            expectTintedByTheDusk("wren", shown);
             return true;
         })
         // the ferry answers over its hull, not the gangway
@@ -444,6 +564,14 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             EXPECT_NEAR(wren->getPosition().x, 284.0f, 8.0f);
             EXPECT_NEAR(wren->getPosition().y, 84.0f, 8.0f);
             EXPECT_EQ(wren->getCostume().getFacing(), bk::Facing::LEFT);
+            return true;
+        })
+        .then("Wren drawn as her art in the workshop, which sets no lighting", [] {
+            bk::Actor& wren = *actor("wren");
+            EXPECT_TRUE(wren.isLit()) << "she takes the light of the room she is in";
+            const FigureChange lit = figureChange("wren", [&wren](bool off) { wren.setLit(!off); }, frame());
+            EXPECT_GT(lit.figure, 500) << "Wren is drawn";
+            EXPECT_EQ(lit.changed, 0) << "no quay dusk or lantern in the workshop";
             return true;
         })
         .pause(30)
@@ -568,6 +696,7 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
                         EXPECT_TRUE(holds("wren", "oilcan"));
                         expectLanternLit();
                         checkGameScreen(image);
+                        expectQuayLighting(image);
                     })
         .clickAt("the floor", [] { return windowPoint({150.0f, 60.0f}); })
         .waitFor("she walks there", [&positionAtTheSave] {
@@ -652,7 +781,11 @@ TEST(SamplePlayThrough, FromTheStartScreenToTheEndingAndBackFromTheSavegame)
             globals = scriptValue("g.oilcanTaken + \",\" + g.doorOpen + \",\" + g.metOdo + \",\" + g.winchOiled");
             return true;
         })
-        .screenshot("sample-16-loaded", &checkGameScreen);
+        .screenshot("sample-16-loaded",
+                    [](const bkf::Image& image) {
+                        checkGameScreen(image);
+                        expectQuayLighting(image);
+                    });
     const ProgramRun loaded = runProgram(50000, std::ref(second), 51);
     EXPECT_EQ(loaded.status, 0);
     EXPECT_EQ(second.unfinished(), "");
