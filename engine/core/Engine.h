@@ -193,7 +193,8 @@ public:
     // ----- input
 
     [[nodiscard]] bool getInputActive() const;
-    /// Ignored while a cutscene runs; otherwise input and cursor follow the value.
+    /// Ignored while a cutscene runs; otherwise input and cursor follow the value. The input switched on
+    /// makes the automatic save that waited for it (`saveAutomatically`), before the script goes on.
     void setInputActive(bool active);
     /// Input off, cursor unchanged.
     void inputSilentOff();
@@ -202,6 +203,7 @@ public:
     void setInputVerbs(bool on);
     [[nodiscard]] bool getInputVerbs() const;
     [[nodiscard]] bool getInputCursor() const;
+    /// The flags of the state's bits; the input switched on makes a waiting automatic save, as above.
     void setInputState(int state);
     [[nodiscard]] int getInputState() const;
     /// The end of a cutscene: the input state of its start comes back, the camera follows the current
