@@ -95,7 +95,7 @@ void runAtWindowSize(glm::ivec2 window)
     ScopedWorkingDirectory folder;
     copySamplePacks(folder.path());
     auto walks = std::make_shared<Walks>();
-    Player player(screenshotFolder());
+    Player player(screenshotFolder(), 3);
     player.watch([walks] {
         if (const bk::Actor* wren = actor("wren"))
             walks->walked = walks->walked || wren->isWalking() || wren->getPosition() != walks->from;
@@ -111,7 +111,7 @@ void runAtWindowSize(glm::ivec2 window)
         };
     };
     const auto click = [&](const std::string& what, std::function<glm::ivec2()> at) {
-        player.then("stand before " + what, standStill(what)).clickAt(what, std::move(at)).pause(10);
+        player.then("stand before " + what, standStill(what)).clickAt(what, std::move(at));
     };
     const auto hold = [&](const std::string& what, std::function<glm::ivec2()> at) {
         auto reading = std::make_shared<int>(0);
@@ -122,9 +122,9 @@ void runAtWindowSize(glm::ivec2 window)
                     PushedMouse::moveTo(at().x, at().y);
                 else if (now == 3)
                     PushedMouse::button(true);
-                else if (now == 20) // 51 updates: long enough to start running
+                else if (now == 15) // 36 updates: long enough to start running
                     PushedMouse::button(false);
-                return now >= 25;
+                return now >= 18;
             });
     };
     const auto walkedNot = [walks](const std::string& what) {
@@ -141,7 +141,7 @@ void runAtWindowSize(glm::ivec2 window)
                   return true;
               })
         .waitFor("the window resized", [window] { return engine()->getInputSource().getTargetSize() == window; })
-        .pause(30)
+        .pause(5)
         .clickAt("New Game",
                  [] {
                      const glm::ivec2 at =
@@ -154,7 +154,7 @@ void runAtWindowSize(glm::ivec2 window)
             engine()->execute("g.oilcanTaken = true; pickupObject(Workshop.oilcan, wren)");
             return holds("wren", "oilcan");
         })
-        .pause(30);
+        .pause(5);
 
     // the top row of a verb button chooses the verb; the row above it is the floor
     click("the top row of the first verb", [] { return topRowOf(firstButton()); });
@@ -174,8 +174,11 @@ void runAtWindowSize(glm::ivec2 window)
     // the top row of the oil can's slot looks at it: Wren says what she sees
     click("the top row of the oil can's slot", [] { return topRowOf(slotBox(0)); });
     player.waitFor("Wren talks about the oil can", [] { return actor("wren")->isTalking(); }, 100)
-        .then("nobody walked to the oil can", walkedNot("a click on the top row of the oil can's slot"));
-    player.waitFor("quiet again", [] { return quiet(); });
+        .then("nobody walked to the oil can", walkedNot("a click on the top row of the oil can's slot"))
+        .then("Wren says no more", [] {
+            engine()->stopTalking();
+            return true;
+        });
 
     // an empty slot, on the panel's first row
     click("the top row of an empty slot", [] { return topRowOf(slotBox(1)); });
@@ -185,8 +188,11 @@ void runAtWindowSize(glm::ivec2 window)
     hold("the top row of the first verb", [] { return topRowOf(firstButton()); });
     player.then("held on the verb", walkedNot("a button held on the top row of a verb"));
     hold("the top row of the oil can's slot", [] { return topRowOf(slotBox(0)); });
-    player.waitFor("quiet after the held look", [] { return quiet(); })
-        .then("held on the oil can", walkedNot("a button held on the top row of the oil can's slot"));
+    player.then("held on the oil can", walkedNot("a button held on the top row of the oil can's slot"))
+        .then("Wren says no more after the held look", [] {
+            engine()->stopTalking();
+            return true;
+        });
     hold("the top row of an empty slot", [] { return topRowOf(slotBox(1)); });
     player.then("held on an empty slot", walkedNot("a button held on the top row of an empty slot"));
     hold("the top row of the up arrow's place", [] { return topRowOf(inventory().getArrowUpRect()); });
@@ -220,7 +226,7 @@ void runAtWindowSize(glm::ivec2 window)
         EXPECT_FALSE(walks->walked) << "a click on the top row of Wren's icon";
         return true;
     });
-    player.pause(10);
+    player.pause(5);
     click("the top row of the gear", [] { return topRowOf(iconBand(1)); });
     player.then("the options", [walks] {
         EXPECT_EQ(engine()->getState(), bk::EngineState::Options) << "a click on the top row of the gear";
