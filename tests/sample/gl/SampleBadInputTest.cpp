@@ -159,7 +159,8 @@ TEST(SampleBadInput, EveryDamagedFolderGivesAClearMessageAndLeavesItsFilesAlone)
                 before[entry.path()] = readFile(entry.path());
         }
 
-        const ProgramRun run = runProgram(600, folder.player);
+        // long enough for the load page opened at reading 300 to list the savegames
+        const ProgramRun run = runProgram(400, folder.player);
         EXPECT_EQ(run.status, folder.status);
         if (folder.box.empty())
         {
