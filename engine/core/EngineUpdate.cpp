@@ -472,8 +472,9 @@ void Engine::Impl::onOptionsClosed()
 
 void Engine::Impl::updateSaveEnabled()
 {
-    // a save of the title screen would leave whoever loads it with no game, and one made while the input
-    // is off with no input: neither the cutscene nor the script that turns it on again is in a savegame
+    // a save of the title screen would leave whoever loads it with no game, and one made while the game
+    // takes no clicks would load with its input off: neither the cutscene nor the script that turns the
+    // input on again is in a savegame
     optionsDialog.setSaveEnabled(saveAllowed && optionsReturnState != EngineState::StartScreen && takesClicks());
 }
 

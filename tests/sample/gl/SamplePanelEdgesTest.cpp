@@ -96,26 +96,25 @@ void runAtWindowSize(glm::ivec2 window)
     copySamplePacks(folder.path());
     auto walks = std::make_shared<Walks>();
     Player player(screenshotFolder(), 3);
+    player.quickClicks(true); // each click pressed and let go between two updates, as a quick player clicks
     player.watch([walks] {
         if (const bk::Actor* wren = actor("wren"))
             walks->walked = walks->walked || wren->isWalking() || wren->getPosition() != walks->from;
     });
 
     // a case: Wren stands, the mouse goes to the point, a quick click or a button held there
-    const auto standStill = [walks](std::string what) {
-        return [walks, what] {
-            scriptValue("actorStopWalking(wren)");
-            walks->from = actor("wren")->getPosition();
-            walks->walked = false;
-            return true;
-        };
+    const auto standStill = [walks] {
+        scriptValue("actorStopWalking(wren)");
+        walks->from = actor("wren")->getPosition();
+        walks->walked = false;
+        return true;
     };
     const auto click = [&](const std::string& what, std::function<glm::ivec2()> at) {
-        player.then("stand before " + what, standStill(what)).clickAt(what, std::move(at));
+        player.then("stand before " + what, standStill).clickAt(what, std::move(at));
     };
     const auto hold = [&](const std::string& what, std::function<glm::ivec2()> at) {
         auto reading = std::make_shared<int>(0);
-        player.then("stand before holding " + what, standStill(what))
+        player.then("stand before holding " + what, standStill)
             .then("hold the button on " + what, [reading, at] {
                 const int now = (*reading)++;
                 if (now == 0)
